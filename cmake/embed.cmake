@@ -1,0 +1,10 @@
+# Turns a file into a C++ array: embed.cmake -DIN=file -DOUT=file.cpp
+if(EXISTS ${IN})
+  file(READ ${IN} hex HEX)
+else()
+  set(hex "")
+endif()
+string(LENGTH "${hex}" len2)
+math(EXPR len "${len2} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
+file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\n#include <cstddef>\nextern const unsigned char kHelpFileData[] = {${body} 0};\nextern const std::size_t kHelpFileSize = ${len};\n")

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target
+# for a bounded time.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+jobs=$(nproc)
+
+cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVCP_SANITIZE=ON
+cmake --build "$top/build-asan" -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
+
+# Fuzz targets: clang with libFuzzer, each for a bounded time.
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVCP_FUZZ=ON -DVCP_TESTS=OFF -DVCP_BENCH=OFF -DVCP_SANITIZE=ON >/dev/null
+cmake --build "$top/build-fuzz" -j "$jobs"
+for f in "$top"/build-fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  echo "fuzzing $(basename "$f") for ${VCP_FUZZ_SECONDS:-20} s"
+  "$f" -max_total_time="${VCP_FUZZ_SECONDS:-20}" -print_final_stats=0 2>&1 | tail -2
+done
+echo "all tests passed"

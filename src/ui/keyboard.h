@@ -1,0 +1,74 @@
+// All keyboard input: ReadKey turns a key or a lone modifier into a KeyCode
+// and carries out the global keys F1, F3, F4 and F5 wherever the user is;
+// WaitAnyKey is the plain "press any key"; the key-help line of row 24.
+#pragma once
+
+#include <cstdint>
+
+// KeyCode values in lastKey.
+constexpr int16_t KeyEsc = 0;
+constexpr int16_t KeyF2 = 2;  // also the Space bar
+constexpr int16_t KeyEnter = 20;
+constexpr int16_t KeyUp = 41;
+constexpr int16_t KeyDown = 42;
+constexpr int16_t KeyLeft = 43;
+constexpr int16_t KeyRight = 44;
+constexpr int16_t KeyPgUp = 45;
+constexpr int16_t KeyPgDn = 46;
+constexpr int16_t KeyHome = 47;
+constexpr int16_t KeyEnd = 48;
+constexpr int16_t KeyDot = 50;
+constexpr int16_t KeyY = 60;  // letters Y N H L R A B C D O: 60..69
+constexpr int16_t KeyN = 61;
+constexpr int16_t KeyH = 62;
+constexpr int16_t KeyL = 63;
+constexpr int16_t KeyR = 64;
+constexpr int16_t KeyA = 65;
+constexpr int16_t KeyB = 66;
+constexpr int16_t KeyC = 67;
+constexpr int16_t KeyD = 68;
+constexpr int16_t KeyO = 69;
+constexpr int16_t KeyDigit = 98;
+constexpr int16_t KeyLetter = 99;
+constexpr int16_t KeyIns = -1;
+constexpr int16_t KeyDel = -2;
+constexpr int16_t KeyAlt = -3;
+constexpr int16_t KeyCtrl = -5;
+constexpr int16_t KeyTab = -6;
+constexpr int16_t KeyShiftTab = -7;
+constexpr int16_t KeyShift = -10;
+constexpr int16_t KeyShiftF2 = -12;  // also Shift+Space
+constexpr int16_t KeyHandled = -99;
+constexpr int16_t KeyOther = -100;
+// Shift+Fn is -10 - n, Ctrl+Fn -20 - n, Alt+Fn -30 - n.
+constexpr int16_t KeyShiftF(int n) { return static_cast<int16_t>(-10 - n); }
+constexpr int16_t KeyCtrlF(int n) { return static_cast<int16_t>(-20 - n); }
+constexpr int16_t KeyAltF(int n) { return static_cast<int16_t>(-30 - n); }
+
+extern int16_t lastKey;
+extern uint16_t lastChar;
+extern uint8_t modifierState;  // 0 idle, 1 Alt, 2 Ctrl, 3 Shift, 10 suppressed
+extern int16_t helpContext;
+extern int16_t helpItem;
+extern uint8_t activeHotKey;  // 0 none, 1 help, 3 exit, 4 save, 5 print
+extern uint8_t hotKeyBusy;
+extern uint8_t listKeysPass;
+
+void ReadKey();
+void WaitAnyKey();
+bool KeyWaiting();
+void HandleGlobalKeys();
+
+void DrawKeyHelp(int level, const char* normal, const char* shifted);
+void RedrawKeyHelp(int level);
+
+void SpeakerOn();
+void SpeakerOff();
+
+// The actions of the global keys F1, F3, F4 and F5 (and of the File menu
+// items that run the same actions). Each reads keys itself and leaves the
+// last one in lastKey.
+void RunHelpAction();
+void RunExitAction();
+void RunSaveAction();
+void RunPrintAction(int reportKind);
