@@ -13,11 +13,11 @@ struct KeyboardTest : ProgramTest {
     }
 };
 
-#define EXPECT_READ(key, ch)          \
-    do {                              \
-        Read r = Next();              \
-        EXPECT_EQ(r.key, key);        \
-        EXPECT_EQ(r.ch, ch);          \
+#define EXPECT_READ(wantKey, wantChar) \
+    do {                               \
+        Read r = Next();               \
+        EXPECT_EQ(r.key, wantKey);     \
+        EXPECT_EQ(r.ch, wantChar);     \
     } while (0)
 
 TEST_F(KeyboardTest, PlainKeysDecodeByScanCode) {
