@@ -1,0 +1,8 @@
+// The menu bar in row 0, its pull-down menus, and the two small actions of
+// the File menu: "Go to dos" and the "Return to Dos !" exit confirmation.
+#pragma once
+
+void DrawMenuBar(int level);
+void RunMenuBar();
+void GoToDos();
+int ConfirmExit();
