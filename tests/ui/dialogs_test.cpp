@@ -179,8 +179,12 @@ TEST_F(DialogsTest, ConfirmBoxKeys) {
         EXPECT_FALSE(SlotOccupied(28));
         EXPECT_FALSE(SlotOccupied(29));
         EXPECT_EQ(Background(7, 15), c.restored);
-        if (!c.restored) EXPECT_EQ(AttrRun(43, 13, 6, colHighlight), c.cancelShown);
-        if (c.lastKeyAfter != KeyEsc && c.lastKeyAfter != KeyAlt) EXPECT_EQ(lastChar, 0);
+        if (!c.restored) {
+            EXPECT_EQ(AttrRun(43, 13, 6, colHighlight), c.cancelShown);
+        }
+        if (c.lastKeyAfter != KeyEsc && c.lastKeyAfter != KeyAlt) {
+            EXPECT_EQ(lastChar, 0);
+        }
     }
 }
 
@@ -213,7 +217,9 @@ TEST_F(DialogsTest, RetryBoxLayoutAndKeys) {
         EXPECT_EQ(RetryBox(50, colError, "Check radio Type. Retry or Cancel ?", ""), c.result);
         EXPECT_EQ(Background(8, 15), c.restored);
         // Cancel and Alt redraw once with Cancel selected before leaving it standing.
-        if (!c.restored) EXPECT_TRUE(AttrRun(45, 12, 6, colHighlight));
+        if (!c.restored) {
+            EXPECT_TRUE(AttrRun(45, 12, 6, colHighlight));
+        }
     }
 }
 
@@ -280,7 +286,7 @@ TEST_F(DialogsTest, NoticeBlinksAndMessageBoxWaits) {
     EXPECT_EQ(Cols(10, 20, 40), Centred("Now Data Reading.", 38));
     EXPECT_EQ(Cols(12, 20, 40), kBottom40);
     EXPECT_EQ(h.Attr(31, 10), 0xFF);  // colWindow + 0x80: blinking
-    EXPECT_EQ(h.Attr(21, 10), colWindow);
+    EXPECT_EQ(h.Attr(20, 10), colWindow);  // the frame does not blink
     EXPECT_TRUE(AttrRun(21, 13, 40, colShadow));
 
     SetUp();
