@@ -16,21 +16,13 @@ constexpr char kDialogKeyHelpShift[] = "Space,F2:Move";
 
 bool Empty(const char* s) { return s == nullptr || s[0] == '\0'; }
 
-// text centred in width cells from (col, row); a text longer than the
+// Text centred in width cells from (col, row); a text longer than the
 // width is left out.
 void PutCentered(int level, int col, int row, int width, uint8_t attr, const char* text) {
     if (Empty(text)) return;
     char line[kScreenCols + 1];
     CenterText(text, line, width);
     PutTextAttr(level, col, row, attr, line);
-}
-
-// Frame rows of a double-line window from top to bottom in attr; the
-// interior rows are sides (cleared to spaces). No shadow.
-void DrawFrame(int level, int col, int top, int width, int bottom, uint8_t attr) {
-    DrawEdgeRowAttr(level, col, top, attr, width, frame::kDoubleTop);
-    for (int r = top + 1; r < bottom; r++) DrawEdgeRowAttr(level, col, r, attr, width, frame::kDoubleSide);
-    DrawEdgeRowAttr(level, col, bottom, attr, width, frame::kDoubleBottom);
 }
 
 // One two-button dialog: where it stands and what its buttons are.
@@ -63,11 +55,10 @@ void ShowButtonDialog(int level, const ButtonDialog& d, uint8_t attr, const char
     int inner = d.width - 2;
 
     SaveScreen(level);
-    DrawFrame(level, d.col, top, d.width, bottom, attr);
+    DrawWindow(level, d.col, top, d.width, bottom - top + 1, attr);
     PutTextAttr(level, d.col + 1, buttonRow, attr, d.buttons);
     PutHotLetter(level, d.firstHotCol, buttonRow, attr, d.firstHot);
     PutHotLetter(level, d.secondHotCol, buttonRow, attr, d.secondHot);
-    DrawShadow(level, d.col, top, d.width, bottom - top + 1);
     PutCentered(level, d.col + 1, 10 - t, inner, attr, line1);
     if (t == 1) PutCentered(level, d.col + 1, 11, inner, attr, line2);
     if (first) FillAttrRun(level, d.firstBarCol, buttonRow, colHighlight, d.firstBarLen);
@@ -106,13 +97,12 @@ void MessageBox(const char* line1, const char* line2) {
 void ErrorBox(const char* text, int kind) {
     Beep(2);
     SaveScreen(kBoxLevel);
-    DrawFrame(kBoxLevel, 20, 8, 40, 13, colError);
+    DrawWindow(kBoxLevel, 20, 8, 40, 6, colError);
     PutCentered(kBoxLevel, 21, 9, 38, colError, kErrorHeading);
     if (kind == 3) PutCentered(kBoxLevel, 21, 10, 38, colError, "Model name mismatch");
     if (kind == 4) PutCentered(kBoxLevel, 21, 10, 38, colError, "There is no COM2 port.");
     PutCentered(kBoxLevel, 21, 11, 38, colError, text);
     if (kind != 0) PutCentered(kBoxLevel, 21, 12, 38, colError, kPressAnyKey);
-    DrawShadow(kBoxLevel, 20, 8, 40, 6);
     DrawKeyHelp(kBoxLevel, "", "");
     ShowScreen(kBoxLevel);
 }
@@ -120,7 +110,7 @@ void ErrorBox(const char* text, int kind) {
 void PathErrorBox(const char* path) {
     Beep(2);
     SaveScreen(kBoxLevel);
-    DrawFrame(kBoxLevel, 20, 8, 40, 15, colError);
+    DrawWindow(kBoxLevel, 20, 8, 40, 8, colError);
     // Centred in 38, the heading and the last line stand where the box's
     // fixed lines have them (15 and 12 spaces in).
     PutCentered(kBoxLevel, 21, 10, 38, colError, kErrorHeading);
@@ -132,7 +122,6 @@ void PathErrorBox(const char* path) {
     char shown[30] = {};
     for (int i = 0; i < 29 && path != nullptr && path[i] != '\0'; i++) shown[i] = path[i];
     PutTextAttr(kBoxLevel, 26, 14, colError, shown);
-    DrawShadow(kBoxLevel, 20, 8, 40, 8);
     DrawKeyHelp(kBoxLevel, "", "");
     ShowScreen(kBoxLevel);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,9 +10,7 @@
 #include <vector>
 
 #include "core/program.h"
-#include "platform/files.h"
 #include "platform/scripted_host.h"
-#include "ui/dialogs.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 

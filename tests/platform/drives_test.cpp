@@ -125,6 +125,7 @@ TEST_F(DrivesTest, PathsNeverLeaveTheirDrive) {
         {"A:\\..", "refused"},
         {"A:\\..\\C\\SECRET", "refused"},
         {"A:\\DATA\\..\\..\\C", "refused"},
+        {"A:\\NEW\\..\\..\\C", "refused"},  // also behind a name not made yet
         {"A:..\\C", "refused"},
         {"A:/../C", "refused"},
         {"A:\\TOC\\SECRET", "refused"},       // a link out of the drive
