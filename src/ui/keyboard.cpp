@@ -161,13 +161,12 @@ void WaitAnyKey() {
         } else if (changed) {
             return;
         }
-        if (KeyInBuffer(0)) {
+        if (KeyInBuffer(MsToNextSecond())) {
             TakeKeyFromBuffer();
             lastChar = 0;
             if (changed) modifierState = 10;
             return;
         }
-        host().KeyAvailable(MsToNextSecond());
     }
 }
 
