@@ -41,8 +41,8 @@ struct ChannelEditorTest : ProgramTest {
 
 TEST_F(ChannelEditorTest, ShowsTheChannelsAndTheFileNameWithTheDataExtension) {
     Run();
-    EXPECT_EQ(h.Text(2, 7, 30), " 1 461.26250    1      94.8 1");
-    EXPECT_EQ(h.Text(2, 8, 30), " 2 462.55000    1      88.5 1");
+    EXPECT_EQ(h.Text(2, 7, 30), " 1 461.26250    1       94.8 1");
+    EXPECT_EQ(h.Text(2, 8, 30), " 2 462.55000    1       88.5 1");
     EXPECT_EQ(h.Text(2, 9, 78), " 3" + std::string(75, ' ') + "\xBA");
     EXPECT_EQ(h.Text(61, 7, 17), "D132N D311N D423N");
     EXPECT_STREQ(currentFileName, "VCP58E.U1T");

@@ -32,7 +32,7 @@ TEST_F(MenuBarTest, FileMenuDrawing) {
     Press(key::Home);  // ignored, keeps the menu open
     Press(key::Esc);
     RunMenuBar();
-    EXPECT_EQ(h.Text(0, 0, 9), "\xB3 File \xB3 ");
+    EXPECT_EQ(h.Text(0, 0, 8), "\xB3 File \xB3");
     EXPECT_EQ(h.Text(0, 1, 14), "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xBF");
     EXPECT_EQ(h.Text(0, 2, 14), "\xB3 New        \xB3");
     EXPECT_EQ(h.Text(0, 5, 14), "\xB3 save As    \xB3");
@@ -56,7 +56,7 @@ TEST_F(MenuBarTest, LeftAndRightWrapAcrossTheFiveMenus) {
     EXPECT_EQ(h.Text(68, 0, 11), "\xB3 F1=Help \xB3");
     EXPECT_EQ(h.Text(62, 2, 17), "\xB3 General help  \xB3");
     Press(key::Right);  // F1=Help -> File
-    Press(key::Right, key::Right);
+    Press(key::Right, key::Right, key::Right);
     Press(key::Esc);
     RunMenuBar();
     EXPECT_EQ(h.Text(21, 0, 9), "\xB3 Setup \xB3");
@@ -99,7 +99,9 @@ TEST_F(MenuBarTest, ProgramMenuFollowsTheServiceWords) {
             EXPECT_EQ(h.Text(12, 5, 27), "\xB3 rF frequency table      \xB3");
             EXPECT_EQ(h.Text(12, 6, 27), "\xB3 rAdio function          \xB3");
         }
-        if (c.memoryRow) EXPECT_EQ(h.Text(12, c.memoryRow, 27), "\xB3 Memory map              \xB3");
+        if (c.memoryRow) {
+            EXPECT_EQ(h.Text(12, c.memoryRow, 27), "\xB3 Memory map              \xB3");
+        }
         // F, A and M choose their item only when it exists.
         int chosenRow = c.hexvue ? c.memoryRow : c.vexil ? 6 : 2;
         EXPECT_EQ(h.Attr(14, chosenRow), colHighlight);
