@@ -4,6 +4,8 @@
 
 #include "core/program.h"
 #include "edit/key_features.h"
+#include "files/data_files.h"
+#include "files/file_dialogs.h"
 #include "platform/host.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
@@ -174,14 +176,17 @@ void RunItem(int menu, int i) {
     switch (menu) {
         case kFile:
             switch (i) {
+                case 0: NewData(); break;
+                case 1: FileDialog(FileLoad); break;
                 case 2: RunAsHotKey(4, RunSaveAction); break;
+                case 3: FileDialog(FileSaveAs); break;
+                case 4: FileDialog(FileDelete); break;
                 case 5: RunAsHotKey(5, [] { RunPrintAction(1); }); break;
                 case 6:
                     GoToDos();
                     lastKey = KeyEsc;
                     break;
-                case 7: RunAsHotKey(3, ConfirmExit); break;
-                default: break;  // New, Load, save As, Delete arrive with the data files
+                default: RunAsHotKey(3, ConfirmExit); break;
             }
             break;
         case kEdit:
