@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/program.h"
 #include "core/radio_image.h"
 #include "edit/channel_editor.h"
 #include "edit/codes.h"
@@ -323,8 +324,9 @@ void ChannelCopy() {
         ShowScreen(kCopyLevel);
 
         if (lastKey == KeyEsc || lastKey == KeyAlt) {
-            // Esc or Alt after typing only end the typing.
-            if (typed == -1) {
+            // Esc or Alt after typing only end the typing; a confirmed
+            // exit closes every window.
+            if (typed == -1 || exitRequested) {
                 ShowScreen(kCopyUnder);
                 return;
             }

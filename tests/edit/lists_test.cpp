@@ -402,4 +402,14 @@ TEST_F(ChannelCopyTest, EscAsFirstKeyCloses) {
     EXPECT_EQ(FreqNo(2), 0xFF);
 }
 
+TEST_F(ChannelCopyTest, ConfirmedExitWhileTypingCloses) {
+    Type("3");
+    Press(key::F(3), key::Enter);  // "Return to Dos !" confirmed
+    ChannelCopy();
+    EXPECT_EQ(exitRequested, 1);
+    EXPECT_EQ(lastKey, KeyEsc);
+    EXPECT_FALSE(SlotOccupied(12));
+    EXPECT_EQ(FreqNo(2), 0xFF);
+}
+
 }  // namespace
