@@ -1,5 +1,6 @@
 // What the global keys F1, F3, F4 and F5 do. Each action belongs to the
 // screen that owns it; this is where the key reader reaches them.
+#include "files/data_files.h"
 #include "ui/keyboard.h"
 #include "ui/menu_bar.h"
 
@@ -8,8 +9,7 @@ void RunHelpAction() {}
 
 void RunExitAction() { ConfirmExit(); }
 
-// Saving arrives with the data files; until then F4 changes nothing.
-void RunSaveAction() {}
+void RunSaveAction() { RunFileOperation(FileSave); }
 
 // Printing arrives with the printer; until then F5 changes nothing.
 void RunPrintAction(int) {}

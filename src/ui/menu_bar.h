@@ -4,5 +4,7 @@
 
 void DrawMenuBar(int level);
 void RunMenuBar();
+// The open menu and each menu's current item back to their start values.
+void ResetMenuBar();
 void GoToDos();
 int ConfirmExit();

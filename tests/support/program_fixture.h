@@ -43,6 +43,9 @@ struct ProgramTest : ::testing::Test {
     ScriptedHost h;
 
     void SetUp() override {
+        h.script.clear();
+        h.beeps = 0;
+        h.shells = 0;
         SetHost(&h);
         ReleaseAllScreens();
         FlushTypeAhead();
