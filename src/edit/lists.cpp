@@ -12,9 +12,6 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
-// TEMPORARY until the channel editor lands in main.
-void RedrawChannelRowsInto(int level);
-
 namespace {
 
 constexpr int16_t KeyF7 = 7;  // a page down in the QT/DQT list
