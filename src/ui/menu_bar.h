@@ -1,0 +1,10 @@
+// The menu bar in row 0, its pull-down menus, and the two small actions of
+// the File menu: "Go to dos" and the "Return to Dos !" exit confirmation.
+#pragma once
+
+void DrawMenuBar(int level);
+void RunMenuBar();
+// The open menu and each menu's current item back to their start values.
+void ResetMenuBar();
+void GoToDos();
+int ConfirmExit();
