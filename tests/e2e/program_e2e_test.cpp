@@ -118,6 +118,42 @@ TEST(ProgramE2e, SmallTerminalShowsANoticeUntilEnlarged) {
     EXPECT_EQ(t.Text(0, 27, 80), std::string(80, ' '));
 }
 
+TEST(ProgramE2e, GoToDosRunsTheShellOnTheMainScreenAndComesBack) {
+    E2eTerminal t;
+    E2eOptions options;
+    options.kitty = true;
+    options.env = {{"COMSPEC", "/bin/sh"}, {"PS1", "shell$ "}};
+    ASSERT_TRUE(t.Start(options));
+    ASSERT_TRUE(t.WaitText(21, 5, kBanner[0].text, 3000)) << t.Screen();
+    t.Send("\x1b[13u\x1b[13;1:3u");
+    ExpectMainScreen(t);
+    t.Send("\x1b[24~\x1b[24;1:3~");  // F12: the menu bar
+    ASSERT_TRUE(t.WaitText(2, 2, "New", 3000)) << t.Screen();
+    t.Send("\x1b[103;;103u\x1b[103;1:3u");  // G: Go to dos
+
+    // The shell on the main screen, in the terminal's normal modes, with
+    // the box telling how to come back above its prompt.
+    ASSERT_TRUE(t.WaitAnywhere("shell$", 5000)) << t.Screen();
+    EXPECT_FALSE(t.altScreen);
+    EXPECT_TRUE(t.cursorVisible);
+    EXPECT_EQ(t.kittyPops, 1);
+    EXPECT_NE(t.Screen().find("Type EXIT to return to ZEL"), std::string::npos) << t.Screen();
+    termios shellModes;
+    ASSERT_EQ(tcgetattr(t.slave, &shellModes), 0);
+    EXPECT_TRUE(shellModes.c_lflag & ICANON);
+
+    t.Send("exit\r");
+    ExpectMainScreen(t);
+    EXPECT_TRUE(t.altScreen);
+    EXPECT_EQ(t.kittyPushes, 2);
+
+    t.Send("\x1b[R\x1b[1;1:3R");
+    ASSERT_TRUE(t.WaitAnywhere("Return to Dos !", 3000)) << t.Screen();
+    t.Send("\x1b[13u\x1b[13;1:3u");
+    ASSERT_NE(t.WaitExit(), -1) << t.Screen();
+    ExpectGivenBack(t);
+}
+
 class GivenBackOnSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(GivenBackOnSignal, TerminalRestoredAndSignalKept) {

@@ -127,6 +127,7 @@ bool E2eTerminal::Start(const E2eOptions& options) {
         else setenv("COLORTERM", options.colorterm.c_str(), 1);
         unsetenv("NO_COLOR");
         unsetenv("VCP58E_MONO");
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (std::string& a : argStore) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -9,6 +9,7 @@
 #include <vterm.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct E2eOptions {
@@ -17,6 +18,7 @@ struct E2eOptions {
     // the flags pushed and popped.
     bool kitty = false;
     std::string colorterm;  // COLORTERM for the program ("" unset)
+    std::vector<std::pair<std::string, std::string>> env;  // more variables
     int cols = 80;
     int rows = 25;
 };
