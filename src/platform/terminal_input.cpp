@@ -386,17 +386,23 @@ Named TildeKey(const InputDecoder& d, int n, int& extraMods) {
         case 19:
         case 20:
         case 21: return static_cast<Named>(kF1 + n - 12);
-        case 23: return static_cast<Named>(kF1 + 10);
-        case 24: return kF12;
+        case 23:
+        case 24:
+            // The console's and rxvt's Shift+F1 and F2 are F11 and F12; the
+            // console tells which by its shift flags.
+            if (d.linuxConsole && (d.flags & kFlagShift)) {
+                extraMods = kModShift;
+                return static_cast<Named>(kF1 + n - 23);
+            }
+            return static_cast<Named>(kF1 + n - 13);
         default: break;
     }
+    // F13..F20, the shifted F3..F10 of the console, rxvt and VT220 keyboards.
     static const int shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
     for (int i = 0; i < 8; i++) {
         if (shifted[i] != n) continue;
         extraMods = kModShift;
-        // The console's F13.. are Shift+F1..F8; rxvt's Shift+F1 and F2 are
-        // F11 and F12, so its F13.. are Shift+F3..F10.
-        return static_cast<Named>(kF1 + i + (d.linuxConsole ? 0 : 2));
+        return static_cast<Named>(kF1 + i + 2);
     }
     return kNone;
 }

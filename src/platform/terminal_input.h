@@ -48,8 +48,8 @@ struct InputDecoder {
     // Alt+key makes Alt down / Alt up events (off where the console reports
     // the real Alt key).
     bool altEvents = true;
-    // The Linux console's forms of Shift+F1..F8 (CSI 25~ ...) instead of
-    // rxvt's (Shift+F3..F10).
+    // The Linux console: its shift flags (set by the host from the console)
+    // tell Shift+F1 and F2 from F11 and F12, which send the same bytes.
     bool linuxConsole = false;
     uint8_t flags = 0;           // shift flags as last reported
     uint16_t heldModifiers = 0;  // kitty modifier keys held, bit n = key 57441 + n

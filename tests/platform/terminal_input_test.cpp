@@ -217,13 +217,23 @@ INSTANTIATE_TEST_SUITE_P(Kitty, DecodeTable, ::testing::ValuesIn(kKitty), CaseNa
 const Case kConsole[] = {
     {"F1", Term::Console, Esc("[[A"), "k00:3B"},
     {"F5", Term::Console, Esc("[[E"), "k00:3F"},
-    {"Shift+F1", Term::Console, Esc("[25~"), "k00:54"},
-    {"Shift+F8", Term::Console, Esc("[34~"), "k00:5B"},
+    {"Shift+F3", Term::Console, Esc("[25~"), "k00:56"},
+    {"Shift+F10", Term::Console, Esc("[34~"), "k00:5D"},
+    {"F11", Term::Console, Esc("[23~"), "k00:85"},
     // The console reports Alt itself; the key comes in its Alt form.
     {"Alt+a", Term::Console, Esc("a"), "k00:1E"},
     {"F12", Term::Console, Esc("[24~"), "f08 f00"},
 };
 INSTANTIATE_TEST_SUITE_P(Console, DecodeTable, ::testing::ValuesIn(kConsole), CaseName);
+
+TEST(DecodeInput, ConsoleShiftFlagsTellShiftF1FromF11) {
+    InputDecoder d = MakeDecoder(Term::Console);
+    d.flags = kFlagLeftShift;  // as the host read it from the console
+    std::vector<InputEvent> out;
+    const std::string bytes = Esc("[23~") + Esc("[24~");
+    DecodeInput(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+    EXPECT_EQ(Describe(out), "k00:54 k00:55");
+}
 
 TEST(DecodeInput, SequenceCutAcrossReadsWaitsForItsRest) {
     InputDecoder d;
