@@ -202,8 +202,8 @@ bool TerminalHost::Open() {
     EnterTerminal();
     if (console_) {
         PollConsoleFlags();
-        flags_ = consoleFlags_;
-        queue_.clear();
+        queue_.flags = consoleFlags_;
+        queue_.events.clear();
     } else if (DetectKitty()) {
         EnableKitty();
     }
@@ -246,7 +246,7 @@ bool TerminalHost::DetectKitty() {
         for (const InputEvent& e : decoded_) {
             if (e.kind == InputKind::KittyReply) kitty = true;
             else if (e.kind == InputKind::DeviceAttributes) answered = true;
-            else queue_.push_back(e);  // typed during the query
+            else queue_.events.push_back(e);  // typed during the query
         }
         if (answered) return kitty;
     }
@@ -351,7 +351,7 @@ void TerminalHost::PollConsoleFlags() {
     if (f != consoleFlags_) {
         consoleFlags_ = f;
         decoder_.flags = f;
-        queue_.push_back({InputKind::Flags, {0, 0}, f});
+        queue_.events.push_back({InputKind::Flags, {0, 0}, f});
     }
 }
 
@@ -359,7 +359,7 @@ void TerminalHost::PollConsoleFlags() {
 void TerminalHost::TakeEvents() {
     for (const InputEvent& e : decoded_) {
         if (e.kind == InputKind::Key || e.kind == InputKind::Flags) {
-            queue_.push_back(e);
+            queue_.events.push_back(e);
         } else if (e.kind == InputKind::KittyReply && kittyAsked_) {
             EnableKitty();  // the answer came after start-up stopped waiting
         }
@@ -410,65 +410,27 @@ int TerminalHost::PumpTimeout(int64_t deadline) {
     return t < 0 ? 0 : static_cast<int>(t);
 }
 
-// The program left the key in front waiting (as it does while Ctrl is
-// held): a shift-flags change behind it must still reach it, as the BIOS
-// keeps the flags apart from the type-ahead buffer.
-bool TerminalHost::ApplyFlagsBehindKeys() {
-    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-        if (it->kind != InputKind::Flags) continue;
-        flags_ = it->flags;
-        queue_.erase(it);
-        return true;
-    }
-    return false;
-}
-
 bool TerminalHost::KeyAvailable(int waitMs) {
     Present();
     int64_t deadline = MonotonicMs() + (waitMs > 0 ? waitMs : 0);
-    if (keyOffered_ && !queue_.empty() && queue_.front().kind == InputKind::Key) {
-        if (ApplyFlagsBehindKeys()) return true;
-        // Asked once more right away is a look before taking it; asked again
-        // and again, the program waits for the flags: wait for input then.
-        if (++offeredAgain_ < 2) return true;
-        bool waited = false;
-        while (!waited || MonotonicMs() < deadline) {
-            Pump(PumpTimeout(deadline));
-            waited = true;
-            if (ApplyFlagsBehindKeys()) break;
-        }
-        return true;
-    }
     bool waited = false;
     for (;;) {
-        if (!queue_.empty()) {
-            const InputEvent& e = queue_.front();
-            if (e.kind == InputKind::Flags) {
-                flags_ = e.flags;
-                queue_.pop_front();
-                return false;
-            }
-            keyOffered_ = true;
-            offeredAgain_ = 0;
-            return true;
+        switch (ServeQueue(queue_)) {
+            case QueueState::FlagsApplied: return false;
+            case QueueState::KeyWaiting: return true;
+            case QueueState::KeyLeftWaiting:
+                if (waited && MonotonicMs() >= deadline) return true;
+                break;
+            case QueueState::Empty:
+                if (waited && MonotonicMs() >= deadline) return false;
+                break;
         }
-        if (waited && MonotonicMs() >= deadline) return false;
         Pump(PumpTimeout(deadline));
         waited = true;
     }
 }
 
-KeyEvent TerminalHost::TakeKey() {
-    keyOffered_ = false;
-    offeredAgain_ = 0;
-    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-        if (it->kind != InputKind::Key) continue;
-        KeyEvent k = it->key;
-        queue_.erase(it);
-        return k;
-    }
-    return {0, 0};
-}
+KeyEvent TerminalHost::TakeKey() { return TakeQueuedKey(queue_); }
 
 void TerminalHost::FlushKeys() {
     if (open_) {
@@ -483,15 +445,10 @@ void TerminalHost::FlushKeys() {
             lastInputMs_ = MonotonicMs();
         }
     }
-    for (auto it = queue_.begin(); it != queue_.end();) {
-        if (it->kind == InputKind::Key) it = queue_.erase(it);
-        else ++it;
-    }
-    keyOffered_ = false;
-    offeredAgain_ = 0;
+    DropQueuedKeys(queue_);
 }
 
-uint8_t TerminalHost::ShiftFlags() { return flags_; }
+uint8_t TerminalHost::ShiftFlags() { return queue_.flags; }
 
 uint32_t TerminalHost::Ticks() {
     timespec ts;

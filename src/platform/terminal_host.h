@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "platform/host.h"
@@ -44,7 +43,6 @@ struct TerminalHost : Host {
     void TakeEvents();
     void PollConsoleFlags();
     int PumpTimeout(int64_t deadline);
-    bool ApplyFlagsBehindKeys();
     void Write(const std::string& bytes);
     void PrintRowsAboveCursor();
 
@@ -64,10 +62,7 @@ struct TerminalHost : Host {
 
     InputDecoder decoder_;
     std::vector<InputEvent> decoded_;
-    std::deque<InputEvent> queue_;
-    uint8_t flags_ = 0;
-    bool keyOffered_ = false;  // KeyAvailable said true for the key in front
-    int offeredAgain_ = 0;     // and was asked again this often without TakeKey
+    KeyQueue queue_;
     int64_t lastInputMs_ = 0;
 
     bool open_ = false;

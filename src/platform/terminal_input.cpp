@@ -696,3 +696,62 @@ void DecodeTimeout(InputDecoder& d, std::vector<InputEvent>& out) {
     d.pendingLen = 0;
     d.skipping = false;
 }
+
+namespace {
+
+bool ApplyFlagsBehindKeys(KeyQueue& q) {
+    for (auto it = q.events.begin(); it != q.events.end(); ++it) {
+        if (it->kind != InputKind::Flags) continue;
+        q.flags = it->flags;
+        q.events.erase(it);
+        // With the flags changed the program looks at the key afresh.
+        q.offered = false;
+        q.offeredAgain = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QueueState ServeQueue(KeyQueue& q) {
+    if (q.events.empty()) return QueueState::Empty;
+    const InputEvent& e = q.events.front();
+    if (e.kind != InputKind::Key) {
+        q.flags = e.flags;
+        q.events.pop_front();
+        q.offered = false;
+        q.offeredAgain = 0;
+        return QueueState::FlagsApplied;
+    }
+    if (!q.offered) {
+        q.offered = true;
+        q.offeredAgain = 0;
+        return QueueState::KeyWaiting;
+    }
+    if (ApplyFlagsBehindKeys(q)) return QueueState::KeyWaiting;
+    // Asked once more at once is a look before taking it.
+    if (++q.offeredAgain < 2) return QueueState::KeyWaiting;
+    return QueueState::KeyLeftWaiting;
+}
+
+KeyEvent TakeQueuedKey(KeyQueue& q) {
+    q.offered = false;
+    q.offeredAgain = 0;
+    for (auto it = q.events.begin(); it != q.events.end(); ++it) {
+        if (it->kind != InputKind::Key) continue;
+        KeyEvent k = it->key;
+        q.events.erase(it);
+        return k;
+    }
+    return {0, 0};
+}
+
+void DropQueuedKeys(KeyQueue& q) {
+    for (auto it = q.events.begin(); it != q.events.end();) {
+        if (it->kind == InputKind::Key) it = q.events.erase(it);
+        else ++it;
+    }
+    q.offered = false;
+    q.offeredAgain = 0;
+}

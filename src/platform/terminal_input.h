@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/host.h"
@@ -76,3 +77,30 @@ extern const char kKittyPop[];
 
 // Key code of kitty's left Shift; the 12 modifier keys follow it.
 constexpr int kKittyLeftShift = 57441;
+
+// The events on their way to the program, in the order they happened. A
+// change of the shift flags takes effect when it reaches the front; a key
+// at the front waits until the program takes it. While the program leaves
+// a key waiting and asks again (as it does while Ctrl is held), the flag
+// changes behind the key still reach it, as the BIOS keeps the flags apart
+// from its type-ahead buffer.
+struct KeyQueue {
+    std::deque<InputEvent> events;  // keys and flag changes only
+    uint8_t flags = 0;              // the flags the program sees
+    bool offered = false;           // the key in front was reported waiting
+    int offeredAgain = 0;           // and asked about this often since
+};
+
+enum class QueueState : uint8_t {
+    Empty,
+    FlagsApplied,    // a flags change took effect: no key to report this time
+    KeyWaiting,      // a key waits in front
+    KeyLeftWaiting,  // the key in front was left waiting again and again:
+                     // the caller may wait for input before reporting it
+};
+
+QueueState ServeQueue(KeyQueue& q);
+// Takes the first key (0, 0 when there is none).
+KeyEvent TakeQueuedKey(KeyQueue& q);
+// Drops the keys typed ahead; the flag changes stay.
+void DropQueuedKeys(KeyQueue& q);

@@ -53,6 +53,8 @@ struct Case {
     const char* events;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class DecodeTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DecodeTable, GivesTheBiosKeys) {
@@ -275,6 +277,56 @@ TEST(DecodeInput, OverLongSequenceIsDroppedUpToItsEndEvenAfterTimeout) {
     const std::string rest = "5";
     DecodeInput(d, reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), out);
     EXPECT_EQ(Describe(out), "k35:06");
+}
+
+}  // namespace
+
+namespace {
+
+InputEvent KeyOf(uint8_t ch, uint8_t scanCode) { return {InputKind::Key, {ch, scanCode}, 0}; }
+InputEvent FlagsOf(uint8_t f) { return {InputKind::Flags, {0, 0}, f}; }
+
+TEST(KeyQueue, FlagChangesTakeEffectInTurnAndKeysWaitToBeTaken) {
+    KeyQueue q;
+    q.events = {FlagsOf(kFlagAlt), KeyOf(0, 0x68), FlagsOf(0)};  // Alt+F1
+    EXPECT_EQ(ServeQueue(q), QueueState::FlagsApplied);
+    EXPECT_EQ(q.flags, kFlagAlt);
+    EXPECT_EQ(ServeQueue(q), QueueState::KeyWaiting);
+    EXPECT_EQ(q.flags, kFlagAlt);  // Alt still down while the key is read
+    KeyEvent k = TakeQueuedKey(q);
+    EXPECT_EQ(k.scan, 0x68);
+    EXPECT_EQ(ServeQueue(q), QueueState::FlagsApplied);
+    EXPECT_EQ(q.flags, 0);
+    EXPECT_EQ(ServeQueue(q), QueueState::Empty);
+}
+
+TEST(KeyQueue, KeyLeftWaitingWhileCtrlIsHeldLetsTheReleaseThrough) {
+    KeyQueue q;
+    q.events = {FlagsOf(kFlagCtrl), KeyOf(0, 0x67)};  // Ctrl+F10, Ctrl still held
+    EXPECT_EQ(ServeQueue(q), QueueState::FlagsApplied);
+    EXPECT_EQ(ServeQueue(q), QueueState::KeyWaiting);
+    // The program leaves the key in the buffer until Ctrl is let go.
+    EXPECT_EQ(ServeQueue(q), QueueState::KeyWaiting);
+    EXPECT_EQ(ServeQueue(q), QueueState::KeyLeftWaiting);  // may wait for input now
+    q.events.push_back(FlagsOf(0));
+    EXPECT_EQ(ServeQueue(q), QueueState::KeyWaiting);
+    EXPECT_EQ(q.flags, 0);
+    // Seen afresh: the program that now takes the key is not kept waiting.
+    EXPECT_EQ(ServeQueue(q), QueueState::KeyWaiting);
+    EXPECT_EQ(TakeQueuedKey(q).scan, 0x67);
+}
+
+TEST(KeyQueue, FlushDropsKeysButNotFlagChanges) {
+    KeyQueue q;
+    q.events = {KeyOf('a', 0x1E), FlagsOf(kFlagLeftShift), KeyOf('B', 0x30), FlagsOf(0)};
+    DropQueuedKeys(q);
+    EXPECT_EQ(ServeQueue(q), QueueState::FlagsApplied);
+    EXPECT_EQ(q.flags, kFlagLeftShift);
+    EXPECT_EQ(ServeQueue(q), QueueState::FlagsApplied);
+    EXPECT_EQ(ServeQueue(q), QueueState::Empty);
+    KeyEvent none = TakeQueuedKey(q);
+    EXPECT_EQ(none.ch, 0);
+    EXPECT_EQ(none.scan, 0);
 }
 
 }  // namespace
