@@ -78,6 +78,9 @@ int SendBytes(const uint8_t* bytes, int count) {
 int ReceiveBytes(uint8_t* buf, int count) {
     ResetLinkTicks();
     int received = 0;
+    // What the program drew before it waits for the radio (the progress
+    // window, the block count) is on the screen while it waits.
+    if (count > 0) host().Present();
     while (received < count) {
         uint8_t byte;
         if (SerialReceiveByte(comPort, &byte) != 0) {

@@ -212,6 +212,33 @@ TEST_F(LinkTest, SlowStreamWithinTheLimitDoesNotTimeOut) {
     EXPECT_EQ(got, (Bytes{'P', '0', '4', '5', '0', 'D', 'K', '1', 0x06, 0x06}));
 }
 
+TEST_F(LinkTest, ScreenIsPresentedBeforeWaitingForTheRadio) {
+    StartSim();
+    ASSERT_EQ(OpenLink(), kLinkReady);
+    ASSERT_EQ(Send(kStx), 0);
+    int before = scripted.presents;
+    Bytes got;
+    ASSERT_EQ(Receive(got, 8), 0);
+    EXPECT_GT(scripted.presents, before);
+}
+
+TEST_F(LinkTest, ImageFileIsTheRadiosMemory) {
+    uint8_t image[256];
+    for (int i = 0; i < 256; i++) image[i] = static_cast<uint8_t>(i);
+    memcpy(image + 0xD0, "\0T43737P", 8);
+    std::string path = dir + "/radio.u1t";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image), 256);
+    StartSim({"--image", path});
+    ASSERT_EQ(OpenLink(), kLinkReady);
+    Bytes got;
+    ASSERT_EQ(Send(kStx), 0);
+    ASSERT_EQ(Receive(got, 8), 0);
+    EXPECT_EQ(got, B(std::string("P73734T\0", 8)));
+    ASSERT_EQ(Send({'R', 0x00, 0x48, 0x08}), 0);
+    ASSERT_EQ(Receive(got, 12), 0);
+    EXPECT_EQ(got, (Bytes{'W', 0x00, 0x48, 0x08, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F}));
+}
+
 TEST_F(LinkTest, ReadsABlock) {
     StartSim();
     ASSERT_EQ(OpenLink(), kLinkReady);
