@@ -46,6 +46,7 @@ class LinkTest : public ::testing::Test {
     ScriptedHost scripted;
     std::string dir, link, logPath, savePath;
     pid_t sim = -1;
+    bool simStopped = false;
 
     void SetUp() override {
         scripted.realTime = true;
@@ -89,11 +90,21 @@ class LinkTest : public ::testing::Test {
         ASSERT_EQ(stat(link.c_str(), &st), 0) << "lrsim did not come up";
     }
 
+    // A stopped lrsim is resumed first, and only then: a SIGCONT that came
+    // while it exits would cancel the stop its leak checker waits for.
     void StopSim() {
         if (sim <= 0) return;
+        if (simStopped) kill(sim, SIGCONT);
+        simStopped = false;
         kill(sim, SIGTERM);
         int status = 0;
-        waitpid(sim, &status, 0);
+        pid_t done = 0;
+        for (int i = 0; i < 1000 && (done = waitpid(sim, &status, WNOHANG)) == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done == 0) {
+            kill(sim, SIGKILL);
+            waitpid(sim, &status, 0);
+        }
         sim = -1;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lrsim status " << status;
     }
@@ -237,6 +248,51 @@ TEST_F(LinkTest, ImageFileIsTheRadiosMemory) {
     ASSERT_EQ(Send({'R', 0x00, 0x48, 0x08}), 0);
     ASSERT_EQ(Receive(got, 12), 0);
     EXPECT_EQ(got, (Bytes{'W', 0x00, 0x48, 0x08, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F}));
+}
+
+// A radio that takes no bytes (lrsim stopped, the line's queue full): the
+// byte is tried again until more than 4 ticks have passed, and when the
+// radio takes bytes again within that time, it goes through.
+TEST_F(LinkTest, ByteThatCannotGoOutIsSentAgain) {
+    StartSim();
+    ASSERT_EQ(OpenLink(), kLinkReady);
+    kill(sim, SIGSTOP);
+    simStopped = true;
+    int status;
+    ASSERT_EQ(waitpid(sim, &status, WUNTRACED), sim);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    // Fill the line's queue; the terminal moves bytes on in the background
+    // for a moment, so fill it again once that is done.
+    int fill = open(link.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(fill, 0);
+    char junk[256];
+    memset(junk, 'x', sizeof junk);
+    for (int round = 0; round < 3; round++) {
+        while (write(fill, junk, sizeof junk) > 0) {
+        }
+        while (write(fill, junk, 1) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(fill);
+
+    auto start = Clock::now();
+    EXPECT_EQ(Send(kStx), 1);
+    EXPECT_GE(SecondsSince(start), 0.21);
+
+    std::thread resume([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(sim, SIGCONT);
+    });
+    EXPECT_EQ(Send(kStx), 0);
+    resume.join();
+    simStopped = false;
+    Bytes got;
+    ASSERT_EQ(Receive(got, 8), 0);
+    EXPECT_EQ(got, B("P0450DK1"));
+    std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "02  identification P0450DK1");
 }
 
 TEST_F(LinkTest, ReadsABlock) {
