@@ -44,6 +44,7 @@ enum class CursorShape : uint8_t { Hidden, Block, Normal };
 struct LocalTime {
     int year, month, day;      // month 1..12
     int hour, minute, second;  // hour 0..23
+    int millisecond = 0;       // lets a clock wait until the next second
 };
 
 // One tick of the PC clock: 65536 / 1193182 s.

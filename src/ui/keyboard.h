@@ -57,6 +57,8 @@ extern uint8_t listKeysPass;
 void ReadKey();
 void WaitAnyKey();
 bool KeyWaiting();
+// Drops every key typed ahead (before each block of a transfer).
+void FlushTypeAhead();
 void HandleGlobalKeys();
 
 void DrawKeyHelp(int level, const char* normal, const char* shifted);

@@ -70,6 +70,7 @@ void FillCharsDirect(int col, int row, uint8_t ch, int count);
 // only, the cursor moves on).
 void ConsoleWrite(const char* text);
 
+// out holds width + 1 bytes.
 void CenterText(const char* text, char* out, int width);
 
 // Cursor and adapter.

@@ -1,0 +1,255 @@
+#include "ui/keyboard.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/program.h"
+#include "platform/host.h"
+#include "platform/pc_keys.h"
+#include "ui/screen.h"
+
+int16_t lastKey;
+uint16_t lastChar;
+uint8_t modifierState;
+int16_t helpContext;
+int16_t helpItem;
+uint8_t activeHotKey;
+uint8_t hotKeyBusy;
+uint8_t listKeysPass;
+
+namespace {
+
+constexpr int kKeyHelpSize = 79;
+char keyHelpNormal[kKeyHelpSize];
+char keyHelpShifted[kKeyHelpSize];
+
+// Keys that arrived while Ctrl was held wait here, as they would in the
+// BIOS type-ahead buffer, until Ctrl is let go.
+constexpr int kTypeAhead = 16;
+KeyEvent typeAhead[kTypeAhead];
+int typeAheadCount;
+
+// Until the clock's next second, so the colon blinks on time.
+int MsToNextSecond() {
+    int ms = 1000 - host().Now().millisecond;
+    return ms < 1 ? 1 : ms;
+}
+
+bool KeyInBuffer(int waitMs) { return typeAheadCount > 0 || host().KeyAvailable(waitMs); }
+
+KeyEvent TakeKeyFromBuffer() {
+    if (typeAheadCount == 0) return host().TakeKey();
+    KeyEvent k = typeAhead[0];
+    typeAheadCount--;
+    std::memmove(typeAhead, typeAhead + 1, sizeof(KeyEvent) * typeAheadCount);
+    return k;
+}
+
+// While Ctrl is held, keys are taken from the host but kept for later, so
+// that the release of Ctrl can still be seen.
+void HoldKeys(int waitMs) {
+    if (host().KeyAvailable(waitMs)) {
+        KeyEvent k = host().TakeKey();
+        if (typeAheadCount < kTypeAhead) typeAhead[typeAheadCount++] = k;
+    }
+}
+
+// The modifier state machine; true when ReadKey ends with lastKey set.
+bool StepModifiers(uint8_t flags) {
+    bool alt = flags & kFlagAlt, ctrl = flags & kFlagCtrl, shift = flags & kFlagShift;
+    bool any = alt || ctrl || shift;
+    switch (modifierState) {
+        case 0:
+            if (alt) {
+                modifierState = 1;
+            } else if (ctrl) {
+                SaveScreen(9);
+                SaveScreen(8);
+                ShowScreen(8);
+                modifierState = 2;
+            } else if (shift) {
+                modifierState = 3;
+                lastKey = KeyShift;
+                return true;
+            }
+            return false;
+        case 1:
+            if (any) return false;
+            modifierState = 0;
+            lastKey = KeyAlt;
+            return true;
+        case 2:
+            if (any) return false;
+            ShowScreen(9);
+            modifierState = 0;
+            lastKey = KeyCtrl;
+            return true;
+        case 3:
+            if (any) return false;
+            modifierState = 0;
+            lastKey = KeyShift;
+            return true;
+        default:
+            if (!any) modifierState = 0;
+            return false;
+    }
+}
+
+int16_t DecodeKey(uint8_t c, uint8_t s) {
+    switch (s) {
+        case scan::Esc: return KeyEsc;
+        case scan::Tab: return c == 9 ? KeyTab : KeyShiftTab;
+        case scan::Enter: return KeyEnter;
+        case scan::Space: return modifierState == 3 ? KeyShiftF2 : KeyF2;
+        case scan::Up: return c == 0 ? KeyUp : KeyLetter;
+        case scan::Down: return c == 0 ? KeyDown : KeyLetter;
+        case scan::Left: return c == 0 ? KeyLeft : KeyLetter;
+        case scan::Right: return c == 0 ? KeyRight : KeyLetter;
+        case scan::PgUp: return KeyPgUp;
+        case scan::PgDn: return KeyPgDn;
+        case scan::Home: return KeyHome;
+        case scan::End: return KeyEnd;
+        case scan::Point: return KeyDot;
+        case scan::Ins: return c == 0 ? KeyIns : KeyLetter;
+        case scan::Del: return c == 0 ? KeyDel : KeyDot;
+        default: break;
+    }
+    if (s >= scan::F1 && s < scan::F1 + 10) return static_cast<int16_t>(s - scan::F1 + 1);
+    if (s >= scan::ShiftF1 && s < scan::ShiftF1 + 10) return KeyShiftF(s - scan::ShiftF1 + 1);
+    if (s >= scan::CtrlF1 && s < scan::CtrlF1 + 10) return KeyCtrlF(s - scan::CtrlF1 + 1);
+    if (s >= scan::AltF1 && s < scan::AltF1 + 10) return KeyAltF(s - scan::AltF1 + 1);
+    // The letter keys Y N H L R A B C D O have codes of their own.
+    static const uint8_t letterScans[10] = {0x15, 0x31, 0x23, 0x26, 0x13, 0x1E, 0x30, 0x2E, 0x20, 0x18};
+    for (int i = 0; i < 10; i++) {
+        if (s == letterScans[i]) return static_cast<int16_t>(KeyY + i);
+    }
+    return std::isalpha(c) ? KeyLetter : KeyOther;
+}
+
+}  // namespace
+
+void ReadKey() {
+    lastChar = 0;
+    ShowClock(0);
+    for (;;) {
+        ShowClock(1);
+        if (StepModifiers(host().ShiftFlags())) return;
+        if (modifierState == 2) {
+            HoldKeys(MsToNextSecond());
+            continue;
+        }
+        if (!KeyInBuffer(MsToNextSecond())) continue;
+        KeyEvent k = TakeKeyFromBuffer();
+        lastChar = k.ch;
+        int16_t code = DecodeKey(k.ch, k.scan);
+        if (k.scan == scan::F1 + 1) lastChar = 0x3C;
+        if (lastChar >= 'a' && lastChar <= 'z') lastChar = static_cast<uint16_t>(lastChar - 0x20);
+        if (lastChar >= '0' && lastChar <= '9') code = KeyDigit;
+        lastKey = code;
+        HandleGlobalKeys();
+        return;
+    }
+}
+
+void WaitAnyKey() {
+    uint8_t first = host().ShiftFlags();
+    bool changed = false;
+    for (;;) {
+        uint8_t f = host().ShiftFlags();
+        if (f != first) {
+            changed = true;
+        } else if (changed) {
+            return;
+        }
+        if (KeyInBuffer(MsToNextSecond())) {
+            TakeKeyFromBuffer();
+            lastChar = 0;
+            if (changed) modifierState = 10;
+            return;
+        }
+    }
+}
+
+bool KeyWaiting() { return KeyInBuffer(0); }
+
+void FlushTypeAhead() {
+    typeAheadCount = 0;
+    host().FlushKeys();
+}
+
+void HandleGlobalKeys() {
+    if (activeHotKey != 0 && lastKey != 1) return;
+    if (lastKey == 1) {
+        if (activeHotKey != 1) {
+            activeHotKey = 1;
+            RunHelpAction();
+            activeHotKey = 0;
+        }
+    } else if (lastKey == 3 || lastKey == 4 || lastKey == 5) {
+        if (hotKeyBusy == 1) return;
+        hotKeyBusy = 1;
+        int16_t savedContext = helpContext, savedItem = helpItem;
+        SaveScreen(7);
+        int16_t key = lastKey;
+        if (key == 3) {
+            helpContext = 10;
+            helpItem = 9;
+            activeHotKey = 3;
+            RunExitAction();
+        } else if (key == 4) {
+            helpContext = 10;
+            helpItem = 4;
+            activeHotKey = 4;
+            RunSaveAction();
+        } else if (helpContext == 132) {
+            activeHotKey = 5;
+            if (savedItem == 1000) {
+                helpItem = 7;
+                helpContext = 10;
+                RunPrintAction(1);
+            } else {
+                helpItem = 104;
+                RunPrintAction(2);
+            }
+        } else {
+            helpContext = 10;
+            helpItem = 7;
+            activeHotKey = 5;
+            RunPrintAction(1);
+        }
+        ShowScreen(7);
+        activeHotKey = 0;
+        helpContext = savedContext;
+        helpItem = savedItem;
+        hotKeyBusy = 0;
+    } else {
+        return;
+    }
+    if (exitRequested) {
+        lastKey = KeyEsc;
+    } else if (lastKey != KeyEsc) {
+        lastKey = KeyHandled;
+    }
+}
+
+static void KeepText(char* dst, const char* src) {
+    if (dst == src) return;
+    std::strncpy(dst, src, kKeyHelpSize - 1);
+    dst[kKeyHelpSize - 1] = 0;
+}
+
+void DrawKeyHelp(int level, const char* normal, const char* shifted) {
+    KeepText(keyHelpNormal, normal);
+    KeepText(keyHelpShifted, shifted);
+    FillAttrRun(level, 0, 24, colBorderInfo, kScreenCols);
+    if (modifierState == 3 && keyHelpShifted[0]) {
+        PutTextField(level, 2, 24, 78, keyHelpShifted);
+        PutHotLetter(level, 0, 24, colBorderInfo, 'S');
+        PutHotLetter(level, 1, 24, colBorderInfo, '+');
+    } else {
+        PutTextField(level, 2, 24, 78, keyHelpNormal);
+        PutText(level, 0, 24, "  ");
+    }
+}
+
+void RedrawKeyHelp(int level) { DrawKeyHelp(level, keyHelpNormal, keyHelpShifted); }

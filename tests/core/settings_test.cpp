@@ -1,0 +1,156 @@
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "support/program_fixture.h"
+
+namespace {
+
+struct SettingsTest : ProgramTest {
+    TempDir home;
+    std::string file;
+
+    void SetUp() override {
+        ProgramTest::SetUp();
+        setenv("VCP58E_HOME", home.path.c_str(), 1);
+        setenv("VCP58E_COM2", (home.path + "/no-such-port").c_str(), 1);
+        file = home.path + "/VCP58E.BK";
+        // The start-up defaults, as the program puts them before reading.
+        comPort = 0;
+        displayMode = 1;
+        SetColorDefaults();
+        SetMonoColors();
+        std::memset(dataPath, 0, sizeof dataPath);
+        std::strcpy(dataPath, "A:\\VCP58E\\DATA");
+        std::memset(helpPath, 0, sizeof helpPath);
+        std::strcpy(helpPath, "A:\\VCP58E");
+    }
+    void TearDown() override {
+        unsetenv("VCP58E_HOME");
+        unsetenv("VCP58E_COM2");
+        ProgramTest::TearDown();
+    }
+
+    std::vector<uint8_t> Bytes() {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void WriteBytes(const std::vector<uint8_t>& b) {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    static std::vector<uint8_t> Record(uint8_t mode, uint8_t port) {
+        std::vector<uint8_t> r(80, 0);
+        const uint8_t colors[10] = {0x17, 0x2E, 0x3D, 0x4C, 0x5B, 0x6A, 0x79, 0x08, 0x0C, 0x05};
+        std::memcpy(r.data(), colors, 10);
+        r[10] = mode;
+        r[11] = port;
+        std::memcpy(r.data() + 12, "C:\\RADIO", 8);
+        std::memcpy(r.data() + 40, "C:\\HELP", 7);
+        return r;
+    }
+};
+
+TEST_F(SettingsTest, WithoutAFileTheDefaultsStayAndAreWrittenAtExit) {
+    ReadSetupFile();
+    EXPECT_EQ(displayMode, 1);
+    EXPECT_EQ(colDisplayBack, 0x0F);
+    EXPECT_EQ(colInputData, 0x70);
+    EXPECT_EQ(comPort, 0);
+    WriteSetupFile();
+    std::vector<uint8_t> want(80, 0);
+    const uint8_t colors[12] = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01, 1, 0};
+    std::memcpy(want.data(), colors, 12);
+    std::memcpy(want.data() + 12, "A:\\VCP58E\\DATA", 14);
+    std::memcpy(want.data() + 40, "A:\\VCP58E", 9);
+    EXPECT_EQ(Bytes(), want);
+}
+
+TEST_F(SettingsTest, ColourFileOnAColourDisplay) {
+    WriteBytes(Record(0, 0));
+    ReadSetupFile();
+    EXPECT_EQ(displayMode, 0);
+    EXPECT_EQ(colDisplayBack, 0x17);
+    EXPECT_EQ(colError, 0x6A);
+    EXPECT_EQ(colWarning, 0x6A);
+    EXPECT_EQ(colHelp, 0x08);
+    EXPECT_EQ(colHotLetter, 0x0C);
+    EXPECT_EQ(colShadow, 0x05);
+    EXPECT_STREQ(dataPath, "C:\\RADIO");
+    EXPECT_STREQ(helpPath, "C:\\HELP");
+}
+
+TEST_F(SettingsTest, ColourFileOnAMonochromeDisplay) {
+    monoDisplay = 1;
+    WriteBytes(Record(0, 0));
+    ReadSetupFile();
+    EXPECT_EQ(displayMode, 1);
+    EXPECT_EQ(colDisplayBack, 0x0F);
+    EXPECT_EQ(colHighlight, 0x70);
+    WriteSetupFile();
+    std::vector<uint8_t> b = Bytes();
+    EXPECT_EQ(b[10], 1);
+    EXPECT_EQ(b[0], 0x17);  // the stored colours survive for a colour display
+}
+
+TEST_F(SettingsTest, ShortFileChangesNothing) {
+    std::vector<uint8_t> r = Record(0, 0);
+    r.resize(79);
+    WriteBytes(r);
+    ReadSetupFile();
+    EXPECT_EQ(displayMode, 1);
+    EXPECT_EQ(colDisplayBack, 0x0F);
+    EXPECT_STREQ(dataPath, "A:\\VCP58E\\DATA");
+}
+
+TEST_F(SettingsTest, Com2WithoutASecondPortFallsBackToCom1) {
+    WriteBytes(Record(1, 1));
+    ReadSetupFile();
+    EXPECT_EQ(comPort, 0);
+    WriteSetupFile();
+    EXPECT_EQ(Bytes()[11], 0);
+
+    setenv("VCP58E_COM2", file.c_str(), 1);  // any existing device will do
+    WriteBytes(Record(1, 1));
+    ReadSetupFile();
+    EXPECT_EQ(comPort, 1);
+}
+
+TEST_F(SettingsTest, OnlyTwentyEightCharactersOfAPathReachTheFile) {
+    const char path29[] = "A:\\ABCDEFGH\\IJKLMNOP\\QRSTUVWX";
+    ASSERT_EQ(std::strlen(path29), 29u);
+    std::strcpy(dataPath, path29);
+    WriteSetupFile();
+    EXPECT_STREQ(dataPath, path29);
+    std::vector<uint8_t> b = Bytes();
+    EXPECT_EQ(std::string(b.begin() + 12, b.begin() + 40), std::string(path29, 28));
+    ReadSetupFile();
+    EXPECT_EQ(std::string(dataPath), std::string(path29, 28));
+}
+
+TEST_F(SettingsTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
+    std::vector<uint8_t> old = Record(0, 0);
+    WriteBytes(old);
+    // Files may grow to 40 bytes only: the record cannot be written whole.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 40;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    Press(key::Enter);
+    WriteSetupFile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(Bytes(), old);
+    EXPECT_EQ(h.beeps, 2);
+    EXPECT_NE(h.Row(11).find("Disk not inserted. Press any key."), std::string::npos) << h.Row(11);
+    EXPECT_TRUE(h.script.empty());
+    EXPECT_EQ(diskErrorCode, 0);
+}
+
+}  // namespace
