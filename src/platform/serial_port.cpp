@@ -4,12 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -82,7 +81,7 @@ bool ConfigureLine(int fd) {
 }
 
 bool OpenPort(int port) {
-    std::string path = SerialDevicePath(port);
+    std::string path = ComDevicePath(port);
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     if (!isatty(fd) || !ConfigureLine(fd)) {
@@ -106,23 +105,10 @@ bool HungUp(int fd) {
 
 }  // namespace
 
-std::string SerialDevicePath(int port) {
-    const char* name = port == 1 ? "VCP58E_COM2" : "VCP58E_COM1";
-    const char* value = getenv(name);
-    if (value != nullptr && value[0] != '\0') return value;
-    return port == 1 ? "/dev/ttyS1" : "/dev/ttyS0";
-}
-
-bool SerialDevicePresent(int port) {
-    if (!ValidPort(port)) return false;
-    struct stat st;
-    return stat(SerialDevicePath(port).c_str(), &st) == 0;
-}
-
 int SerialInitPort(int port) {
     if (!ValidPort(port)) return 1;
     PortState& p = ports[port];
-    if (p.fd >= 0 && (p.path != SerialDevicePath(port) || HungUp(p.fd))) ClosePort(port);
+    if (p.fd >= 0 && (p.path != ComDevicePath(port) || HungUp(p.fd))) ClosePort(port);
     if (p.fd < 0) return OpenPort(port) ? 0 : 1;
     if (!ConfigureLine(p.fd)) {
         if (GoneAway(errno)) ClosePort(port);

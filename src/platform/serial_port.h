@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+// Which device stands behind each port, and whether it is there.
+#include "platform/com_ports.h"
 
 constexpr int kSerialPortCount = 2;
 // How long one receive or send attempt waits before it reports a time-out.
@@ -22,11 +24,6 @@ constexpr int kSerialAttemptMs = 5;
 // The pause after each sent byte: one period of the PC's fast pacing timer,
 // 2048 / 1193182 s.
 constexpr long kSerialPacingNs = 1716400;
-
-// Host device behind the port (from the environment, read at each call).
-std::string SerialDevicePath(int port);
-// True when the port's device exists.
-bool SerialDevicePresent(int port);
 
 // Initialises the port: opens the device when it is not open (or names
 // another device now, or has gone away) and sets the line up anew.

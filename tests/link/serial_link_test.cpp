@@ -26,10 +26,6 @@
 
 extern char** environ;
 
-// The settings module owns comPort; until it is part of the build this
-// stands in for it (a weak definition gives way to the real one).
-__attribute__((weak)) uint8_t comPort = 0;
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
