@@ -187,9 +187,15 @@ int ReadRadioBlock(int address) {
 
 int ReadRadioBlocks() {
     StoreWorkImage();
+    // The last byte belongs to no working copy, so StoreWorkImage cannot
+    // put it back: a read that fails restores it here.
+    const uint8_t lastByte = RadioImage[kImageSize - 1];
     longWait = 0;
     for (int address = 0; address < kImageSize; address += 8) {
-        if (ReadRadioBlock(address) != 0) return 1;
+        if (ReadRadioBlock(address) != 0) {
+            RadioImage[kImageSize - 1] = lastByte;
+            return 1;
+        }
         ShowTransferProgress(255, address);
     }
     ConvertImageLayout(LayoutUnpack);

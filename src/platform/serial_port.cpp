@@ -16,6 +16,7 @@ struct PortState {
     int fd = -1;
     std::string path;          // the device the descriptor was opened on
     bool noModemLines = false; // the device refused the modem-line ioctls
+    int held = -1;             // the byte the port holds, as a UART would; -1 none
 };
 
 PortState ports[kSerialPortCount];
@@ -50,6 +51,19 @@ void ClosePort(int port) {
     ports[port].fd = -1;
     ports[port].path.clear();
     ports[port].noModemLines = false;
+    ports[port].held = -1;
+}
+
+// The PC's UART held one received byte: what came while nobody read the
+// port overran it, and only the last byte stayed. The host's line keeps
+// everything, so when the port is set up anew, bytes left from an earlier
+// exchange (the rest of an answer that was given up) are dropped but the
+// last, which the port then holds. A new exchange starts on a clean line.
+void HoldLastByte(int port) {
+    PortState& p = ports[port];
+    uint8_t buf[256];
+    ssize_t n;
+    while ((n = read(p.fd, buf, sizeof buf)) > 0) p.held = buf[n - 1];
 }
 
 void ApplyModemLines(int port) {
@@ -109,17 +123,23 @@ int SerialInitPort(int port) {
     if (!ValidPort(port)) return 1;
     PortState& p = ports[port];
     if (p.fd >= 0 && (p.path != ComDevicePath(port) || HungUp(p.fd))) ClosePort(port);
-    if (p.fd < 0) return OpenPort(port) ? 0 : 1;
-    if (!ConfigureLine(p.fd)) {
-        if (GoneAway(errno)) ClosePort(port);
-        return 1;
+    if (p.fd < 0) {
+        if (!OpenPort(port)) return 1;
+    } else {
+        if (!ConfigureLine(p.fd)) {
+            if (GoneAway(errno)) ClosePort(port);
+            return 1;
+        }
+        ApplyModemLines(port);
+        if (p.fd < 0) return 1;
     }
-    ApplyModemLines(port);
-    return p.fd >= 0 ? 0 : 1;
+    HoldLastByte(port);
+    return 0;
 }
 
 bool SerialDataWaiting(int port) {
     if (!ValidPort(port) || ports[port].fd < 0) return false;
+    if (ports[port].held >= 0) return true;
     pollfd p = {ports[port].fd, POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
@@ -150,6 +170,11 @@ int SerialReceiveByte(int port, uint8_t* byte) {
     if (!ValidPort(port) || !EnsureOpen(port)) {
         SleepAttempt();
         return 1;
+    }
+    if (ports[port].held >= 0) {
+        *byte = static_cast<uint8_t>(ports[port].held);
+        ports[port].held = -1;
+        return 0;
     }
     int fd = ports[port].fd;
     pollfd p = {fd, POLLIN, 0};

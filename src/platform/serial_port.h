@@ -26,7 +26,9 @@ constexpr int kSerialAttemptMs = 5;
 constexpr long kSerialPacingNs = 1716400;
 
 // Initialises the port: opens the device when it is not open (or names
-// another device now, or has gone away) and sets the line up anew.
+// another device now, or has gone away) and sets the line up anew. Like
+// the PC's UART, the port then holds at most one received byte, the last
+// that came: older bytes left on the line are dropped.
 // 0: ready; 1: the device cannot be opened or set up (a time-out to the link).
 int SerialInitPort(int port);
 // True when a received byte is waiting on the open port; it stays waiting.

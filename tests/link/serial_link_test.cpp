@@ -5,15 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -23,8 +19,7 @@
 #include "link/serial_link.h"
 #include "platform/scripted_host.h"
 #include "platform/serial_port.h"
-
-extern char** environ;
+#include "support/radio_sim.h"
 
 namespace {
 
@@ -40,20 +35,11 @@ double SecondsSince(Clock::time_point start) {
 class LinkTest : public ::testing::Test {
   protected:
     ScriptedHost scripted;
-    std::string dir, link, logPath, savePath;
-    pid_t sim = -1;
-    bool simStopped = false;
+    RadioSim radio;
 
     void SetUp() override {
         scripted.realTime = true;
         SetHost(&scripted);
-        char pattern[] = "/tmp/vcp-link-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        link = dir + "/com1";
-        logPath = dir + "/lrsim.log";
-        savePath = dir + "/memory.bin";
-        setenv("VCP58E_COM1", link.c_str(), 1);
         comPort = 0;
         longWait = 0;
         SerialCloseAll();
@@ -61,56 +47,14 @@ class LinkTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        StopSim();
+        radio.Stop();
         SerialCloseAll();
         RemoveLinkTickHook();
-        std::filesystem::remove_all(dir);
     }
 
-    // Starts lrsim on the link path with these extra options and waits until
-    // its terminal is there.
-    void StartSim(std::vector<std::string> options = {}) {
-        std::vector<std::string> args = {LRSIM_BINARY, "--link", link, "--log", logPath, "--save", savePath};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&sim, LRSIM_BINARY, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        struct stat st;
-        for (int i = 0; i < 500 && stat(link.c_str(), &st) != 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(stat(link.c_str(), &st), 0) << "lrsim did not come up";
-    }
-
-    // A stopped lrsim is resumed first, and only then: a SIGCONT that came
-    // while it exits would cancel the stop its leak checker waits for.
-    void StopSim() {
-        if (sim <= 0) return;
-        if (simStopped) kill(sim, SIGCONT);
-        simStopped = false;
-        kill(sim, SIGTERM);
-        int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 1000 && (done = waitpid(sim, &status, WNOHANG)) == 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (done == 0) {
-            kill(sim, SIGKILL);
-            waitpid(sim, &status, 0);
-        }
-        sim = -1;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lrsim status " << status;
-    }
-
-    std::vector<std::string> Log() {
-        std::vector<std::string> lines;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    void StartSim(std::vector<std::string> options = {}) { radio.Start(options); }
+    void StopSim() { radio.Stop(); }
+    std::vector<std::string> Log() { return radio.Log(); }
 
     int Send(const Bytes& bytes) { return SendBytes(bytes.data(), static_cast<int>(bytes.size())); }
 
@@ -233,9 +177,7 @@ TEST_F(LinkTest, ImageFileIsTheRadiosMemory) {
     uint8_t image[256];
     for (int i = 0; i < 256; i++) image[i] = static_cast<uint8_t>(i);
     memcpy(image + 0xD0, "\0T43737P", 8);
-    std::string path = dir + "/radio.u1t";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image), 256);
-    StartSim({"--image", path});
+    StartSim({"--image", radio.ImageFile(image)});
     ASSERT_EQ(OpenLink(), kLinkReady);
     Bytes got;
     ASSERT_EQ(Send(kStx), 0);
@@ -252,14 +194,14 @@ TEST_F(LinkTest, ImageFileIsTheRadiosMemory) {
 TEST_F(LinkTest, ByteThatCannotGoOutIsSentAgain) {
     StartSim();
     ASSERT_EQ(OpenLink(), kLinkReady);
-    kill(sim, SIGSTOP);
-    simStopped = true;
+    kill(radio.pid, SIGSTOP);
+    radio.paused = true;
     int status;
-    ASSERT_EQ(waitpid(sim, &status, WUNTRACED), sim);
+    ASSERT_EQ(waitpid(radio.pid, &status, WUNTRACED), radio.pid);
     ASSERT_TRUE(WIFSTOPPED(status));
     // Fill the line's queue; the terminal moves bytes on in the background
     // for a moment, so fill it again once that is done.
-    int fill = open(link.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    int fill = open(radio.link.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
     ASSERT_GE(fill, 0);
     char junk[256];
     memset(junk, 'x', sizeof junk);
@@ -278,11 +220,11 @@ TEST_F(LinkTest, ByteThatCannotGoOutIsSentAgain) {
 
     std::thread resume([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        kill(sim, SIGCONT);
+        kill(radio.pid, SIGCONT);
     });
     EXPECT_EQ(Send(kStx), 0);
     resume.join();
-    simStopped = false;
+    radio.paused = false;
     Bytes got;
     ASSERT_EQ(Receive(got, 8), 0);
     EXPECT_EQ(got, B("P0450DK1"));
@@ -321,8 +263,7 @@ TEST_F(LinkTest, WrittenBlockReadsBackAndIsSaved) {
     ASSERT_EQ(Receive(got, 12), 0);
     EXPECT_EQ(Bytes(got.begin() + 4, got.end()), data);
     StopSim();
-    std::ifstream in(savePath, std::ios::binary);
-    Bytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes saved = radio.SavedMemory();
     ASSERT_EQ(saved.size(), 256u);
     EXPECT_EQ(Bytes(saved.begin() + 0xE0, saved.begin() + 0xE8), data);
     EXPECT_EQ(Log().front(), "W 00 E0 08 11 22 33 44 55 66 77 88  write block 0xE0");
@@ -362,27 +303,32 @@ TEST_F(LinkTest, CountZeroReturnsAtOnce) {
 TEST_F(LinkTest, OpenLinkFailsWithoutADevice) {
     EXPECT_EQ(OpenLink(), kLinkPortTimeout);
     comPort = 1;
-    setenv("VCP58E_COM2", (dir + "/none").c_str(), 1);
+    setenv("VCP58E_COM2", (radio.dir + "/none").c_str(), 1);
     EXPECT_FALSE(SerialDevicePresent(1));
     EXPECT_EQ(OpenLink(), kLinkPortTimeout);
     // A file that is not a terminal is no serial port either.
-    std::ofstream(dir + "/plain") << "x";
-    setenv("VCP58E_COM2", (dir + "/plain").c_str(), 1);
+    std::ofstream(radio.dir + "/plain") << "x";
+    setenv("VCP58E_COM2", (radio.dir + "/plain").c_str(), 1);
     EXPECT_TRUE(SerialDevicePresent(1));
     EXPECT_EQ(OpenLink(), kLinkPortTimeout);
     unsetenv("VCP58E_COM2");
 }
 
-TEST_F(LinkTest, OpenLinkThrowsAwayOneWaitingByte) {
+// What is left on the line from an exchange that was given up: the port
+// holds only the last byte, as the PC's UART did, and OpenLink throws that
+// one away, so the next exchange starts clean.
+TEST_F(LinkTest, OpenLinkThrowsAwayWhatWasLeftWaiting) {
     StartSim();
     ASSERT_EQ(OpenLink(), kLinkReady);
     ASSERT_EQ(Send(kStx), 0);
-    // Let the whole ID arrive, then open again: only its first byte goes.
+    Bytes got;
+    ASSERT_EQ(Receive(got, 2), 0);  // the rest of the ID is not taken
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_EQ(OpenLink(), kLinkReady);
-    Bytes got;
-    ASSERT_EQ(Receive(got, 7), 0);
-    EXPECT_EQ(got, B("0450DK1"));
+    EXPECT_FALSE(SerialDataWaiting(comPort));
+    ASSERT_EQ(Send(kStx), 0);
+    ASSERT_EQ(Receive(got, 8), 0);
+    EXPECT_EQ(got, B("P0450DK1"));
 }
 
 TEST_F(LinkTest, PortComesBackWhenTheDeviceReturns) {

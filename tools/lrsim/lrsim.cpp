@@ -53,6 +53,7 @@ const char kHelp[] =
     "  --silent              answer nothing at all\n"
     "  --program-reply BYTE  answer \"PROGRAM\" with BYTE instead of ACK (06)\n"
     "  --short-id N          send only N bytes of the ID (0 to 7)\n"
+    "  --short-id-once N     the same for the first identification only\n"
     "  --id-code CODE        send CODE as the model code (5 characters, e.g.\n"
     "                        P0150 for a wrong model, P9999 for none; \"ff\"\n"
     "                        sends five 0xFF bytes)\n"
@@ -123,7 +124,7 @@ void ParseIdCode(const char* text, lrsim::Faults& f) {
 Options ParseOptions(int argc, char** argv) {
     enum {
         kLink = 1000, kDevice, kNoPacing, kModel, kImage, kSave, kAsleep, kLog, kSilent, kProgramReply,
-        kShortId, kIdCode, kBadAddress, kBadCommand, kNoAck, kWrongAck, kWrongAckByte, kSilentAfter,
+        kShortId, kShortIdOnce, kIdCode, kBadAddress, kBadCommand, kNoAck, kWrongAck, kWrongAckByte, kSilentAfter,
         kDelay, kProgramDelay, kEntryDelay, kNoEntryAck, kDropAck, kHelpOption,
     };
     static const option longOptions[] = {
@@ -138,6 +139,7 @@ Options ParseOptions(int argc, char** argv) {
         {"silent", no_argument, nullptr, kSilent},
         {"program-reply", required_argument, nullptr, kProgramReply},
         {"short-id", required_argument, nullptr, kShortId},
+        {"short-id-once", required_argument, nullptr, kShortIdOnce},
         {"id-code", required_argument, nullptr, kIdCode},
         {"bad-address", required_argument, nullptr, kBadAddress},
         {"bad-command", required_argument, nullptr, kBadCommand},
@@ -176,6 +178,10 @@ Options ParseOptions(int argc, char** argv) {
             case kSilent: f.silent = true; break;
             case kProgramReply: f.programReply = static_cast<int>(Number(optarg, 0, 255, 16)); break;
             case kShortId: f.shortId = static_cast<int>(Number(optarg, 0, 7)); break;
+            case kShortIdOnce:
+                f.shortId = static_cast<int>(Number(optarg, 0, 7));
+                f.shortIdOnce = true;
+                break;
             case kIdCode: ParseIdCode(optarg, f); break;
             case kBadAddress: f.badAddressBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
             case kBadCommand: f.badCommandBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;

@@ -116,6 +116,8 @@ void HandleStx(Radio& r, const uint8_t*, Awaiting, Reaction& out) {
     uint8_t id[8];
     RadioId(r, id);
     int count = r.faults.shortId >= 0 && r.faults.shortId < 8 ? r.faults.shortId : 8;
+    if (r.faults.shortIdOnce && r.identifications > 0) count = 8;
+    r.identifications++;
     char text[40];
     ShowId(id, 8, text, sizeof text);
     Line(out, "02  identification %s", text);

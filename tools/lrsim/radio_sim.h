@@ -41,6 +41,7 @@ struct Faults {
     bool silent = false;         // answers nothing at all (but still logs)
     int programReply = kAck;     // byte that answers "PROGRAM"
     int shortId = -1;            // ID bytes sent for STX; -1 all 8
+    bool shortIdOnce = false;    // only the first identification is cut short
     bool idCodeSet = false;      // send idCode as the model code
     uint8_t idCode[5] = {};      // e.g. "P0150", "P9999", five 0xFF
     int badAddressBlock = 0;     // this block read echoes another address
@@ -69,6 +70,7 @@ struct Radio {
     int64_t lastByteMs;
     int blocks;        // block reads and writes served
     int testCommands;  // test and tuning commands served
+    int identifications;  // STX answered
     bool silenced;     // gone silent after a block (fault)
     bool txOn;
     uint8_t channel;  // last test channel ('C')

@@ -1,0 +1,206 @@
+// lrsim, the radio simulator, for the tests that run the real link code
+// against it: started on a pseudo-terminal behind a symbolic link that
+// VCP58E_COM1 names, with its command log and the memory it saves on exit.
+// RadioLinkTest runs the program's screens against it through the scripted
+// host, in real time.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/program.h"
+#include "core/radio_image.h"
+#include "core/settings.h"
+#include "files/data_files.h"
+#include "link/serial_link.h"
+#include "platform/serial_port.h"
+#include "support/program_fixture.h"
+
+extern char** environ;
+
+struct RadioSim {
+    std::string dir, link, logPath, savePath;
+    pid_t pid = -1;
+    bool paused = false;  // stopped with SIGSTOP
+
+    // A folder of its own; COM1 names the link in it.
+    RadioSim() {
+        char pattern[] = "/tmp/vcp-radio-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "no temporary folder";
+        dir = pattern;
+        link = dir + "/com1";
+        logPath = dir + "/lrsim.log";
+        savePath = dir + "/memory.bin";
+        setenv("VCP58E_COM1", link.c_str(), 1);
+    }
+
+    ~RadioSim() {
+        Stop();
+        std::filesystem::remove_all(dir);
+    }
+
+    // Starts lrsim on the link with these extra options (a fresh log) and
+    // waits until its terminal is there.
+    void Start(std::vector<std::string> options = {}) {
+        std::vector<std::string> args = {LRSIM_BINARY, "--link", link, "--log", logPath, "--save", savePath};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawn(&pid, LRSIM_BINARY, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        struct stat st;
+        for (int i = 0; i < 500 && stat(link.c_str(), &st) != 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(stat(link.c_str(), &st), 0) << "lrsim did not come up";
+    }
+
+    // Stops lrsim, which saves its memory. A paused lrsim is resumed first,
+    // and only then: a SIGCONT that came while it exits would cancel the
+    // stop its leak checker waits for.
+    void Stop() {
+        if (pid <= 0) return;
+        if (paused) kill(pid, SIGCONT);
+        paused = false;
+        kill(pid, SIGTERM);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 1000 && (done = waitpid(pid, &status, WNOHANG)) == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lrsim status " << status;
+    }
+
+    // The command log, one line per command.
+    std::vector<std::string> Log() const {
+        std::vector<std::string> lines;
+        std::ifstream in(logPath);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // The memory lrsim saved when it was stopped (empty before).
+    std::vector<uint8_t> SavedMemory() const {
+        std::ifstream in(savePath, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // A memory file for --image.
+    std::string ImageFile(const uint8_t* memory, const std::string& name = "radio.u1t") const {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(memory), kImageSize);
+        return path;
+    }
+};
+
+// Whether the radio's transmitter is on after the commands of a log: "TX on"
+// keys it, "TX off", the test entry word and an identification (which
+// takes the radio out of its test mode) release it.
+inline bool TransmitterOn(const std::vector<std::string>& log) {
+    bool on = false;
+    for (const std::string& line : log) {
+        if (line.find("  TX on") != std::string::npos) on = true;
+        else if (line.find("  TX off") != std::string::npos || line.find("QUORVEL") == 0 ||
+                 line.find("identification") != std::string::npos)
+            on = false;
+    }
+    return on;
+}
+
+// The log lines of a block read as lrsim writes them.
+inline std::vector<std::string> BlockReadLog(int address) {
+    char request[64], ack[64];
+    std::snprintf(request, sizeof request, "R 00 %02X 08  read block 0x%02X", address, address);
+    std::snprintf(ack, sizeof ack, "06  ACK of block 0x%02X", address);
+    return {request, ack};
+}
+
+// A radio memory for the tests: an LR-450 ("P0450DK1") with four
+// frequencies on its four channels, the default codes, options, tuning
+// values and a last byte of its own.
+inline std::vector<uint8_t> TestMemory() {
+    std::vector<uint8_t> m(kImageSize, 0xFF);
+    static const uint8_t freqs[4][4] = {
+        {0x50, 0x62, 0x12, 0x46}, {0x00, 0x50, 0x25, 0x46}, {0x00, 0x00, 0x45, 0x46}, {0x00, 0x25, 0x79, 0x46}};
+    for (int c = 0; c < kChannels; c++) {
+        m[kChFreqNo + 2 * c] = static_cast<uint8_t>(c + 1);
+        m[kChCodeSelect + 2 * c] = 1;
+        m[kFreqStep + c] = 3;
+        for (int b = 0; b < 4; b++) m[kFreqTable + 4 * c + b] = freqs[c][b];
+        for (int k = 0; k < kCodesPerChannel; k++) {
+            int at = k < 8 ? kChCodes + 16 * c + 2 * k : kChCode9 + 2 * c;
+            m[at] = static_cast<uint8_t>(DefaultCodeTable[c][k]);
+            m[at + 1] = static_cast<uint8_t>(DefaultCodeTable[c][k] >> 8);
+        }
+    }
+    const char id[9] = "1KD0540P";  // "P0450DK1", last character first
+    for (int i = 0; i < 8; i++) m[kModelId + i] = static_cast<uint8_t>(id[i]);
+    const uint8_t options[7] = {1, 2, 11, 0, 0, 5, 0x01};
+    for (int i = 0; i < 7; i++) m[kMoniKey + i] = options[i];
+    const uint8_t tuning[7] = {0x80, 0x60, 0x40, 0xC0, 0x50, 0x58, 0x70};
+    for (int i = 0; i < 7; i++) m[kTuneBattery + i] = tuning[i];
+    m[0xFF] = 0x5A;
+    return m;
+}
+
+// The data on the PC as if loaded from a file holding memory.
+inline void LoadPcData(const std::vector<uint8_t>& memory) {
+    std::copy(memory.begin(), memory.end(), RadioImage);
+    ConvertImageLayout(LayoutUnpack);
+    LoadWorkImage();
+}
+
+// Screens run against lrsim in real time. A key the script does not have
+// ends the run at once (ScriptEnd), so a test sees the screen that waits.
+struct RadioLinkTest : ProgramTest {
+    RadioSim sim;
+
+    void SetUp() override {
+        ProgramTest::SetUp();
+        h.realTime = true;
+        h.idleLimit = 0;
+        comPort = 0;
+        longWait = 0;
+        memoryMapMode = 0;
+        SerialCloseAll();
+        InstallLinkTickHook();
+        BuildNumberTexts();
+    }
+
+    void TearDown() override {
+        sim.Stop();
+        SerialCloseAll();
+        RemoveLinkTickHook();
+        ProgramTest::TearDown();
+    }
+
+    // Whether a row of the screen shows the text.
+    bool Shows(const std::string& text) const {
+        for (int row = 0; row < kScreenRows; row++)
+            if (h.Row(row).find(text) != std::string::npos) return true;
+        return false;
+    }
+};
