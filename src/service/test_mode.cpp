@@ -145,6 +145,16 @@ void ClosingRead(bool viaEsc) {
     }
 }
 
+// Test mode ends after the user cancelled a failed command. A transmit-on
+// whose ACK was lost may have keyed the radio all the same, so it is told
+// once more to stop transmitting, whatever it answers.
+void EndAfterCancel() {
+    const Command off = TransmitCommand(false);
+    SendTestCommand(off.bytes, off.count);
+    txOn = 0;
+    DiscardScreen(kUnderLevel);
+}
+
 int RetryConnection() {
     Beep(2);
     return RetryBox(kRetryLevel, colError, "Error !!", "Check Connection. Retry or Cancel ?");
@@ -213,7 +223,7 @@ void KeyLoop() {
                 if (txOn == 1) {
                     txOn = 0;
                     if (!SendChannelAndTransmit(false)) {
-                        DiscardScreen(kUnderLevel);
+                        EndAfterCancel();
                         return;
                     }
                 }
@@ -222,13 +232,10 @@ void KeyLoop() {
             }
             default: break;
         }
-        if (!sent) {
-            // Cancelled after a connection failure: no closing read.
-            DiscardScreen(kUnderLevel);
-            return;
-        }
-        if (tuningAbort == 1) {
-            DiscardScreen(kUnderLevel);
+        // Cancelled after a connection failure, here or in the tuning mode:
+        // no closing read.
+        if (!sent || tuningAbort == 1) {
+            EndAfterCancel();
             return;
         }
         if (lastKey == KeyEsc) {

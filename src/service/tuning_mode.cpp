@@ -109,9 +109,13 @@ bool RetryAfterFailure() {
     return r == 1;
 }
 
-// Sends the item's value; a failure restores tuneLast first (unless keep)
-// and offers Retry. False when the user cancelled.
-bool SendValueWithRetry(int item, bool restore) {
+// Sends the item's value and offers Retry when it fails. A failed change
+// puts tuneLast back (restore), so the PC keeps the value the radio has;
+// Retry then sends the stored byte again, or, when the window is being
+// closed with Esc or Alt (restart >= 0), the start value once more, so that
+// the window still closes on the value it started with. False when the user
+// cancelled.
+bool SendValueWithRetry(int item, bool restore, int restart = -1) {
     while (SendTuningValue(item) == 1) {
         StoreWorkImage();
         if (restore) Stored(item) = tuneLast;
@@ -125,6 +129,10 @@ bool SendValueWithRetry(int item, bool restore) {
             return false;
         }
         ShowScreen(kFailLevel);
+        if (restart >= 0) {
+            tuneLast = Stored(item);
+            Stored(item) = static_cast<uint8_t>(restart);
+        }
     }
     return true;
 }
@@ -180,7 +188,7 @@ void AdjustTuningItem(int item) {
                 // Raising the shown value lowers an inverted byte.
                 Stored(item) = static_cast<uint8_t>(Stored(item) + ((up != kItems[item].inverted) ? 1 : -1));
             }
-            if (!SendValueWithRetry(item, true)) return;
+            if (!SendValueWithRetry(item, true, tuneBefore[item])) return;
             continue;
         }
         if (key == KeyEnter) {
@@ -191,7 +199,7 @@ void AdjustTuningItem(int item) {
         if (key == KeyEsc || key == KeyAlt) {
             tuneLast = Stored(item);
             Stored(item) = tuneBefore[item];
-            if (!SendValueWithRetry(item, true)) return;
+            if (!SendValueWithRetry(item, true, tuneBefore[item])) return;
             tuningAbort = 0;
             lastKey = key;
             break;

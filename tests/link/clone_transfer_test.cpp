@@ -27,13 +27,6 @@ struct PcData {
     bool operator==(const PcData&) const = default;
 };
 
-Lines Identification(const std::string& id) { return {"02  identification " + id, "06  ACK of identification"}; }
-
-Lines Cat(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The log of the block reads from address from up to address to.
 Lines BlockReads(int from, int to) {
     Lines lines;

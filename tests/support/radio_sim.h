@@ -14,8 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,12 +132,46 @@ inline bool TransmitterOn(const std::vector<std::string>& log) {
     return on;
 }
 
-// The log lines of a block read as lrsim writes them.
-inline std::vector<std::string> BlockReadLog(int address) {
+// ---- lrsim's log as the tests expect it ----
+
+using LogLines = std::vector<std::string>;
+
+inline LogLines Cat(LogLines a, const LogLines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// STX answered with the ID, and the PC's ACK of it.
+inline LogLines Identification(const std::string& id) {
+    return {"02  identification " + id, "06  ACK of identification"};
+}
+
+// A block read and the PC's ACK of it.
+inline LogLines BlockReadLog(int address) {
     char request[64], ack[64];
     std::snprintf(request, sizeof request, "R 00 %02X 08  read block 0x%02X", address, address);
     std::snprintf(ack, sizeof ack, "06  ACK of block 0x%02X", address);
     return {request, ack};
+}
+
+// Test mode up to its window: identification, the frequency check (unless
+// skipped for older-type data), the tuning values, the entry word and the
+// mode keys.
+inline LogLines TestModeStartLog(const std::string& id = "P0450DK1", bool frequencyCheck = true) {
+    LogLines log = Identification(id);
+    if (frequencyCheck)
+        for (int a = 0x20; a <= 0x40; a += 8) log = Cat(log, BlockReadLog(a));
+    log = Cat(log, Cat(BlockReadLog(0xF0), BlockReadLog(0xF8)));
+    return Cat(log, {"QUORVEL  test mode", "K 16 01  key 0x16 on", "K 16 02  key 0x16 off"});
+}
+
+// The lines after the first ones of a log, which must be start.
+inline LogLines LogAfter(const LogLines& log, const LogLines& start) {
+    if (log.size() < start.size() || !std::equal(start.begin(), start.end(), log.begin())) {
+        ADD_FAILURE() << "the log does not begin as expected";
+        return log;
+    }
+    return LogLines(log.begin() + static_cast<long>(start.size()), log.end());
 }
 
 // A radio memory for the tests: an LR-450 ("P0450DK1") with four
