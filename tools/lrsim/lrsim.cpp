@@ -33,8 +33,8 @@ const char kHelp[] =
     "                        (set VCP58E_COM1=PATH for the tool); an existing\n"
     "                        symbolic link there is replaced, nothing else\n"
     "  --device PATH         serve a real serial device instead (9600 8N2)\n"
-    "  --no-pacing           send answers at once instead of at the line rate\n"
-    "                        of 9600 baud 8N2 (about 1.15 ms per byte)\n"
+    "  --no-pacing           answer at once instead of at the line rate of 9600\n"
+    "                        baud 8N2 (about 1.15 ms per byte, both ways)\n"
     "\n"
     "Memory:\n"
     "  --model 450|150       built-in memory of an LR-450 (default) or LR-150\n"
@@ -409,8 +409,14 @@ int main(int argc, char** argv) {
                 lrsim::FeedByte(radio, buf[i], at / 1000000, reaction);
                 for (int l = 0; l < reaction.lineCount && log != nullptr; l++) fprintf(log, "%s\n", reaction.lines[l]);
                 if (log != nullptr) fflush(log);
+                // A pseudo-terminal moves bytes at once; a line at 9600 baud
+                // takes a character time for each. With pacing on, the PC's
+                // byte counts as complete at the radio one character time
+                // after it came, and each answer byte is handed over one
+                // character time after it started on the line.
                 if (reaction.answered)
-                    out.Add(at, static_cast<int64_t>(reaction.delayMs) * 1000000, reaction.bytes, reaction.count, pace);
+                    out.Add(at + 2 * pace, static_cast<int64_t>(reaction.delayMs) * 1000000, reaction.bytes,
+                            reaction.count, pace);
             }
         } else if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             fprintf(stderr, "lrsim: %s has gone away\n", lineName.c_str());
