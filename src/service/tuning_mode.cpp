@@ -188,7 +188,7 @@ void AdjustTuningItem(int item) {
                 // Raising the shown value lowers an inverted byte.
                 Stored(item) = static_cast<uint8_t>(Stored(item) + ((up != kItems[item].inverted) ? 1 : -1));
             }
-            if (!SendValueWithRetry(item, true, tuneBefore[item])) return;
+            if (!SendValueWithRetry(item, true)) return;
             continue;
         }
         if (key == KeyEnter) {

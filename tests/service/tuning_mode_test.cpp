@@ -214,36 +214,36 @@ TEST_F(TuningTest, EnterKeepsTheValueForTheNextWindow) {
 // Retry sends that value, Cancel ends tuning and test mode at once.
 TEST_F(TuningTest, FailedStepKeepsThePreviousValue) {
     // Commands: mode keys 1-2, F10's channel and TX off 3-4, the tuning
-    // sequence 5-8, the selection pair 9-10, the first step 11.
+    // sequence 5-8, the selection pair 9-10, the steps 11 and 12.
     struct Case {
         const char* name;
         std::vector<KeyEvent> keys;
         Bytes sent;
         Lines tail;
     } cases[] = {
-        {"Retry", {key::Enter, key::Enter, key::Esc}, {0xC1, 0xC0, 0xC0},
+        {"Retry", {key::Enter, key::Enter, key::Esc}, {0xC1, 0xC2, 0xC1, 0xC1},
          Cat(Cat({Key(0x11, 2)}, kSequence), BlockReadLog(0xF8))},
-        {"Cancel", {key::Char('c')}, {0xC1}, {Key(0x11, 2)}},
+        {"Cancel", {key::Char('c')}, {0xC1, 0xC2}, {Key(0x11, 2)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h.beeps = 0;
-        StartRadio({"--drop-ack", "11"});
+        StartRadio({"--drop-ack", "12"});
         Open(0);
-        Press(key::Right);
+        Press(key::Right, key::Right);
         for (KeyEvent k : c.keys) Press(k);
         Lines log = Run();
         EXPECT_EQ(ValuesSent(log, 0), c.sent);
         EXPECT_EQ(Lines(log.end() - static_cast<long>(c.tail.size()), log.end()), c.tail);
-        EXPECT_EQ(Tuned(0), 0xC0);
+        EXPECT_EQ(Tuned(0), 0xC1);
         EXPECT_EQ(h.beeps, 2);
         EXPECT_FALSE(TransmitterOn(log));
         ReleaseAllScreens();
     }
 }
 
-// Esc whose value is lost: Retry sends the start value again, and the
-// window closes on it.
+// Esc whose value is lost: Retry sends the start value again (not the value
+// the PC kept for the radio), and the window closes on it.
 TEST_F(TuningTest, RetryAfterAFailedEscSendsTheStartValue) {
     StartRadio({"--drop-ack", "12"});
     Open(0);

@@ -366,6 +366,12 @@ int main(int argc, char** argv) {
 
     static OutputQueue out;
     const int64_t pace = opt.pacing ? kByteNs : 0;
+    // A pseudo-terminal moves bytes at once, where a line at 9600 baud takes
+    // a character time for each. With pacing on, the PC's byte counts as
+    // complete at the radio one character time after it came, and each
+    // answer byte is handed over one character time after it started on the
+    // line. A real device has these times of its own.
+    const int64_t lineTime = opt.device == nullptr ? 2 * pace : 0;
     int64_t nextFreeNs = 0;  // the line is busy with the last byte until then
     int status = 0;
     while (!stopRequested) {
@@ -409,13 +415,8 @@ int main(int argc, char** argv) {
                 lrsim::FeedByte(radio, buf[i], at / 1000000, reaction);
                 for (int l = 0; l < reaction.lineCount && log != nullptr; l++) fprintf(log, "%s\n", reaction.lines[l]);
                 if (log != nullptr) fflush(log);
-                // A pseudo-terminal moves bytes at once; a line at 9600 baud
-                // takes a character time for each. With pacing on, the PC's
-                // byte counts as complete at the radio one character time
-                // after it came, and each answer byte is handed over one
-                // character time after it started on the line.
                 if (reaction.answered)
-                    out.Add(at + 2 * pace, static_cast<int64_t>(reaction.delayMs) * 1000000, reaction.bytes,
+                    out.Add(at + lineTime, static_cast<int64_t>(reaction.delayMs) * 1000000, reaction.bytes,
                             reaction.count, pace);
             }
         } else if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
