@@ -129,6 +129,7 @@ TEST_F(KeyboardTest, GlobalKeysRunTheirActionWithBookkeeping) {
     helpItem = 18;
     for (int f : {4, 5}) {
         Press(key::F(f));
+        if (f == 5) h.Tap(kFlagAlt);  // leaves the print confirmation
         ReadKey();
         EXPECT_EQ(lastKey, KeyHandled) << f;
         EXPECT_EQ(helpContext, 122);
@@ -137,8 +138,11 @@ TEST_F(KeyboardTest, GlobalKeysRunTheirActionWithBookkeeping) {
         EXPECT_EQ(activeHotKey, 0);
         EXPECT_FALSE(SlotOccupied(7));
     }
+    const uint8_t missing = helpBufferMissing;
+    helpBufferMissing = 1;  // help with nothing to show
     Press(key::F(1));
     ReadKey();
+    helpBufferMissing = missing;
     EXPECT_EQ(lastKey, KeyHandled);
 }
 
