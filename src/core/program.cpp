@@ -7,6 +7,8 @@
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "edit/channel_editor.h"
+#include "files/data_files.h"
+#include "platform/drives.h"
 #include "platform/host.h"
 #include "ui/keyboard.h"
 #include "ui/menu_bar.h"
@@ -94,10 +96,14 @@ void StartUp(int argc, char** argv) {
     HideCursor();
     BuildNumberTexts();
     ClearRadioImage();
+    std::strcpy(dataFileExt, ".U1T");
     SetToneFrequency(1000);
     AllocHelpBuffer();
     ExamineCommandLine(argc, argv);
     oldTypeData = 0;
+    // The default folders and the help file, where the default paths
+    // expect them, the first time the program runs on this machine.
+    FirstStartSetup();
     ReadSetupFile();
 }
 

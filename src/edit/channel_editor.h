@@ -9,6 +9,14 @@ extern uint8_t curColumn;       // 0 Frequency, 1 Select No, 2..10 code No.1..No
 extern uint8_t savedCursor[2];  // channel and column when the editor was left
 extern uint8_t editorModel;     // modelIndex at the last entry of the editor
 
+// Runs the main screen until Alt is pressed alone or the exit is confirmed.
 void RunChannelEditor();
+// Rows 1..23 of the main screen, the channel numbers and the key help.
 void DrawMainFrame(int level);
+// File name, menu bar row, key help of the current cell and model text.
 void DrawMainStatus(int level);
+// The cells of all 4 channels: into slot 10 and shown, or into a slot.
+void RedrawChannelRows();
+void RedrawChannelRowsInto(int level);
+// The select cell of curChannel, or the whole row blank without frequency.
+void RedrawSelectCell();

@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "help/printing.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
@@ -157,24 +158,6 @@ void CopyLine(const HelpLine& line, char* out, int size) {
 }
 
 // --------------------------------------------------------------- loading
-
-// Host path of a DOS path: the drive letter stands for the program home's
-// folder of that letter.
-std::string HostPathOf(const char* dosPath) {
-    if (!dosPath[0] || dosPath[1] != ':') return "";
-    char drive = dosPath[0];
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
-    if (drive < 'A' || drive > 'Z') return "";
-    std::string path = ProgramHome() + "/" + drive;
-    for (const char* p = dosPath + 2; *p; p++) {
-        if (*p == '\\' || *p == '/') {
-            if (path.back() != '/') path.push_back('/');
-        } else {
-            path.push_back(*p);
-        }
-    }
-    return path;
-}
 
 // The raw file may hold up to two bytes (CR LF) per byte of text.
 constexpr uint32_t kRawMax = 2 * kHelpBufferSize + 1;
@@ -327,9 +310,10 @@ int LoadHelpFile() {
     std::snprintf(dosPath, sizeof dosPath, "%.30s%s%.15s", helpPath, root ? "" : "\\", helpFileName);
 
     diskErrorCode = 0;
-    std::string path = HostPathOf(dosPath);
+    std::string path;
     size_t got = 0;
-    FileStatus st = path.empty() ? FileStatus{false, 0, false} : ReadFileBytes(path, rawFile, kRawMax, &got);
+    FileStatus st = ResolveDosPath(dosPath, &path);
+    if (st.ok) st = ReadFileBytes(path, rawFile, kRawMax, &got);
     if (!st.ok && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     if (diskErrorCode) {
         ShowDiskError(diskErrorCode);

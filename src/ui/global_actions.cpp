@@ -1,5 +1,6 @@
 // What the global keys F1, F3, F4 and F5 do. Each action belongs to the
 // screen that owns it; this is where the key reader reaches them.
+#include "files/data_files.h"
 #include "help/help_viewer.h"
 #include "help/printing.h"
 #include "ui/keyboard.h"
@@ -13,7 +14,6 @@ void RunHelpAction() { ShowHelp(); }
 
 void RunExitAction() { ConfirmExit(); }
 
-// Saving arrives with the data files; until then F4 changes nothing.
-void RunSaveAction() {}
+void RunSaveAction() { RunFileOperation(FileSave); }
 
 void RunPrintAction(int reportKind) { PrintReport(kPrintLevel, reportKind, 0); }

@@ -77,6 +77,7 @@ TEST_F(ProgramRunTest, BannerThenMainScreenThenExitWithF3) {
     EXPECT_EQ(h.Row(24), "\xC8" + std::string(78, '\xCD') + "\xBC");
     EXPECT_EQ(h.Attr(40, 13), 0x0F);  // no setup file: black and white
     ReleaseAllScreens();
+    FreeHelpBuffer();
 
     Press(key::Char('x'));               // any key leaves the banner
     Press(key::F(3), key::Enter);        // "Return to Dos !" with Ok preselected
@@ -95,6 +96,7 @@ TEST_F(ProgramRunTest, BannerThenMainScreenThenExitWithF3) {
 
 TEST_F(ProgramRunTest, MainScreenFrame) {
     StartUp(0, nullptr);
+    FreeHelpBuffer();
     PrepareMainScreen();
     SaveScreen(10);
     DrawMainStatus(10);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "help_fixture.h"
@@ -83,6 +85,23 @@ TEST_F(HelpViewerTest, LoadResults) {
         std::memset(h.video, 0, sizeof h.video);
         h.script.clear();
     }
+
+    // Names are matched without regard to case.
+    std::remove((HelpDir() + "/VCP58E.HLP").c_str());
+    rmdir(HelpDir().c_str());
+    mkdir((home.path + "/A/vcp58e").c_str(), 0755);
+    std::ofstream(home.path + "/A/vcp58e/Vcp58e.hlp", std::ios::binary) << HelpFileBytes(2);
+    EXPECT_EQ(LoadHelpFile(), 0);
+    EXPECT_EQ(helpTopicCount, 2);
+
+    // A drive whose folder is gone (a stick pulled out) is a disk error.
+    setenv("VCP58E_DRIVE_A", (home.path + "/stick").c_str(), 1);
+    Press(key::Enter);
+    EXPECT_EQ(LoadHelpFile(), 2);
+    EXPECT_NE(h.Row(11).find("Disk not inserted. Press any key."), std::string::npos);
+    EXPECT_EQ(diskErrorCode, 0);
+    unsetenv("VCP58E_DRIVE_A");
+
     helpBufferMissing = 1;
     EXPECT_EQ(LoadHelpFile(), 1);
 }

@@ -43,6 +43,9 @@ struct ProgramTest : ::testing::Test {
     ScriptedHost h;
 
     void SetUp() override {
+        h.script.clear();
+        h.beeps = 0;
+        h.shells = 0;
         SetHost(&h);
         ReleaseAllScreens();
         FlushTypeAhead();
@@ -69,6 +72,12 @@ struct ProgramTest : ::testing::Test {
         Press(more...);
     }
     void Type(const std::string& s) { h.Type(s); }
+    // Runs a screen until it waits for a key the script does not have, so
+    // the test sees the screen as it stands then.
+    template <typename F>
+    void UntilScriptEnds(F run) {
+        EXPECT_THROW(run(), ScriptEnd);
+    }
 };
 
 // A folder of its own for each test that touches files, removed afterwards.

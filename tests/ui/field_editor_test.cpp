@@ -48,7 +48,9 @@ TEST_F(FieldEditorTest, TypedTextAndResults) {
         Type(c.keys);
         Press(key::Enter);
         Edit(c.type, c.width, c.start);
-        if (c.result != -1) EXPECT_EQ(lastKey, KeyEnter);
+        if (c.result != -1) {
+            EXPECT_EQ(lastKey, KeyEnter);
+        }
         EXPECT_STREQ(text, c.text);
         EXPECT_EQ(result, c.result);
         h.script.clear();

@@ -1,0 +1,253 @@
+#include "files/data_files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/program.h"
+#include "core/radio_image.h"
+#include "core/settings.h"
+#include "edit/channel_editor.h"
+#include "files/disk_checks.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "ui/dialogs.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+
+char dataFileExt[5];
+char entryName[kDosNameSize];
+
+namespace {
+
+constexpr int kConfirmLevel = 26;
+constexpr int kNewLevel = 28;
+
+// A disk error the operation met: the box, a key, the code cleared.
+int ReportDiskError() {
+    ShowDiskError(diskErrorCode);
+    WaitAnyKey();
+    diskErrorCode = 0;
+    return 1;
+}
+
+// The name without its extension: up to the first point within the first
+// nine characters.
+void CutExtension(char* name, int size) {
+    for (int i = 0; i < 9 && i < size && name[i]; i++) {
+        if (name[i] == '.') {
+            std::memset(name + i, 0, static_cast<size_t>(size - i));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void ReplaceFileExtension(char* name, int size) {
+    CutExtension(name, size);
+    size_t n = strnlen(name, static_cast<size_t>(size) - 1);
+    std::snprintf(name + n, static_cast<size_t>(size) - n, "%s", dataFileExt);
+}
+
+void BuildDataFilePath(const char* name, char* out) {
+    size_t len = strnlen(dataPath, sizeof dataPath);
+    std::snprintf(out, kPathSize, "%.*s%s%s", static_cast<int>(len), dataPath, len > 3 ? "\\" : "", name);
+}
+
+// Resolves a DOS path on its drive, recording a disk error the medium met.
+static bool HostPath(const char* dosPath, std::string* hostPath) {
+    FileStatus st = ResolveDosPath(dosPath, hostPath);
+    if (!st.ok && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
+    return st.ok;
+}
+
+void ConvertImageLayout(int mode) {
+    if (std::memcmp(RadioImage + kModelCode, kModelCodeOld, 5) != 0) {
+        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr450, 5) == 0) modelIndex = 0;
+        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr150, 5) == 0) modelIndex = 1;
+        oldTypeData = 0;
+        return;
+    }
+    // The older radio type keeps its first three frequencies at 0x1C, 0x2C
+    // and 0x3C and has no steps or band information for them.
+    static const int oldPlace[3] = {0x1C, 0x2C, 0x3C};
+    if (mode == LayoutUnpack) {
+        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + kFreqTable + 4 * i, RadioImage + oldPlace[i], 4);
+        for (int i = 0; i < 3; i++) std::memset(RadioImage + oldPlace[i], 0xFF, 4);
+        std::memset(RadioImage + kFreqStep + 3, 0xFF, 6);
+        std::memset(RadioImage + kFreqStep, 0x01, 3);
+        RadioImage[kRadioType2] = 0x20;
+        RadioImage[kRadioType2 + 1] = 0x54;
+        RadioImage[kBandInfo] = 0x34;
+        WorkImage[kOptionBits] |= 0x03;
+        SetOldTypeFrequencies();
+    } else {
+        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + oldPlace[i], RadioImage + kFreqTable + 4 * i, 4);
+        if (mode == LayoutPack) {
+            std::memset(RadioImage + kRadioType2, 0x00, 3);
+            std::memset(RadioImage + kFreqStep, 0xFF, 3);
+        }
+        std::memset(RadioImage + kFreqTable, 0xFF, 12);
+    }
+    modelIndex = 0;
+    oldTypeData = 1;
+}
+
+void FixEmptyCodes() {
+    for (int c = 0; c < kChannels; c++) {
+        for (int k = 0; k < kCodesPerChannel; k++) {
+            if (GetCode(c, k) == kNoCode) ResetCodeToDefault(c, k);
+        }
+    }
+}
+
+// The headings of the channel table on the base screen, after new data came.
+static void RedrawTableHeadings() {
+    if (!SlotOccupied(0)) return;
+    DrawMainFrame(0);
+    RedrawChannelRowsInto(0);
+}
+
+int LoadDataFile(const char* name) {
+    editorModel = modelIndex;
+    char dosPath[kPathSize];
+    BuildDataFilePath(name, dosPath);
+    diskErrorCode = 0;
+    std::string path;
+    uint8_t data[kImageSize];
+    size_t got = 0;
+    bool opened = HostPath(dosPath, &path);
+    if (opened) {
+        FileStatus st = ReadFileBytes(path, data, sizeof data, &got);
+        if (!st.ok && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
+        opened = st.ok;
+    }
+    if (diskErrorCode != 0) return ReportDiskError();
+    if (!opened) return 2;
+
+    // A shorter file leaves the rest of the image as it was.
+    std::memcpy(RadioImage, data, got);
+    ConvertImageLayout(LayoutUnpack);
+    LoadWorkImage();
+    std::snprintf(currentFileName, sizeof currentFileName, "%s", name);
+    lastKey = KeyEsc;
+    if (WorkImage[kTotTime] == 0) {
+        WorkImage[kTotPreAlert] = 0;
+        WorkImage[kTotRekeyTime] = 0;
+        WorkImage[kTotResetTime] = 0;
+    }
+    FixEmptyCodes();
+    RedrawTableHeadings();
+    return 0;
+}
+
+int SaveDataFile(const char* name) {
+    char dosPath[kPathSize];
+    BuildDataFilePath(name, dosPath);
+    diskErrorCode = 0;
+    std::string path;
+    if (!HostPath(dosPath, &path)) return diskErrorCode ? ReportDiskError() : 2;
+
+    StoreWorkImage();
+    ConvertImageLayout(LayoutPack);
+    // The new file replaces the old one only once it is whole on the disk,
+    // and every byte written is counted: a failed save never destroys the
+    // file that was there and never passes for a success.
+    FileStatus st = WriteFileSafely(path, RadioImage, kImageSize);
+    if (!st.ok) {
+        if (st.full) {
+            ErrDiskFull();
+            WaitAnyKey();
+            diskErrorCode = 0;
+            return 1;
+        }
+        if (!st.diskError) return 2;
+        RecordDiskError(static_cast<uint8_t>(st.diskError));
+    }
+    if (diskErrorCode != 0) return ReportDiskError();
+    std::snprintf(currentFileName, sizeof currentFileName, "%s", name);
+    lastKey = KeyEsc;
+    return 0;
+}
+
+int DeleteDataFile(const char* name) {
+    char dosPath[kPathSize];
+    BuildDataFilePath(name, dosPath);
+    diskErrorCode = 0;
+    std::string path;
+    if (HostPath(dosPath, &path) && FileExists(path)) {
+        if (unlink(path.c_str()) == 0) return 0;
+        int kind = DiskErrorFromErrno(errno);
+        if (kind) RecordDiskError(static_cast<uint8_t>(kind));
+    }
+    if (diskErrorCode != 0) ReportDiskError();
+    diskErrorCode = 0;
+    return 1;
+}
+
+void NewData() {
+    Beep(2);
+    if (ConfirmBox(kNewLevel, colWarning, "Warning !!", "All data will be cleared.", 0) != 1) return;
+    uint8_t id[8];
+    std::memcpy(id, WorkImage + kModelId, sizeof id);
+    ClearRadioImage();
+    SetNewData(1);
+    std::memcpy(WorkImage + kModelId, id, sizeof id);
+    if (SlotOccupied(0)) RedrawChannelRowsInto(0);
+    lastKey = KeyEsc;
+    std::snprintf(currentFileName, sizeof currentFileName, "%s", "VCP58E.810");
+}
+
+int RunFileOperation(int op) {
+    if (op == FileSave) {
+        std::snprintf(entryName, sizeof entryName, "%.12s", currentFileName);
+        ReplaceFileExtension(entryName, sizeof entryName);
+    }
+    char line1[48], line2[48] = "";
+    uint8_t attr = colWindow;
+    int sel = 1;
+    if (op == FileLoad) {
+        std::snprintf(line1, sizeof line1, "Load file name : %s", entryName);
+    } else if (op == FileDelete) {
+        std::snprintf(line1, sizeof line1, "Delete file name : %s", entryName);
+        sel = 0;
+    } else {
+        char path[sizeof dataPath + 1];
+        std::memcpy(path, dataPath, sizeof dataPath);
+        path[sizeof dataPath] = 0;
+        int r = CheckDrivePath(path, entryName);
+        if (r < 0) return 1;
+        if (r == 0) {
+            Beep(2);
+            std::snprintf(line1, sizeof line1, "%s", "Warning over write !!");
+            std::snprintf(line2, sizeof line2, "Save file name : %s", entryName);
+            attr = colWarning;
+            sel = 0;
+        } else {
+            if (CheckDiskSpace(dataPath[0], 260) != 0) return 1;
+            std::snprintf(line1, sizeof line1, "Save file name : %s", entryName);
+        }
+    }
+
+    int ok = ConfirmBox(kConfirmLevel, attr, line1, line2, sel);
+    if (lastKey == KeyEsc) return 0;
+    if (ok != 1) {
+        CutExtension(entryName, sizeof entryName);
+        return 1;
+    }
+    switch (op) {
+        case FileLoad:
+            NoticeBox("Please wait for loading", "the data from disk.");
+            return LoadDataFile(entryName);
+        case FileDelete:
+            NoticeBox("Please wait for deleting", "the data from disk.");
+            return DeleteDataFile(entryName);
+        default:
+            NoticeBox("Please wait for saving", "the data to disk.");
+            return SaveDataFile(entryName);
+    }
+}

@@ -1,0 +1,236 @@
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/radio_image.h"
+#include "edit/codes.h"
+#include "files/data_files.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A data folder A:\DATA on a drive of its own.
+struct DataFilesTest : ProgramTest {
+    TempDir drive;
+    std::string folder;
+
+    void SetUp() override {
+        ProgramTest::SetUp();
+        setenv("VCP58E_DRIVE_A", drive.path.c_str(), 1);
+        folder = drive.path + "/DATA";
+        mkdir(folder.c_str(), 0755);
+        std::memset(dataPath, 0, sizeof dataPath);
+        std::strcpy(dataPath, "A:\\DATA");
+        std::strcpy(dataFileExt, ".U1T");
+        std::strcpy(currentFileName, "VCP58E.810");
+        ClearRadioImage();
+        SetNewData(0);
+        modelIndex = 0;
+        oldTypeData = 0;
+    }
+    void TearDown() override {
+        unsetenv("VCP58E_DRIVE_A");
+        ProgramTest::TearDown();
+    }
+    void Write(const std::string& name, const Bytes& b) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    Bytes Read(const std::string& name) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // A current-layout LR-450 image with every byte of its own.
+    static Bytes CurrentImage() {
+        Bytes b(256);
+        for (int i = 0; i < 256; i++) b[i] = static_cast<uint8_t>(i * 7 + 3);
+        std::memcpy(b.data() + kModelCode, "0540P", 5);
+        for (int c = 0; c < 4; c++) {
+            for (int k = 0; k < 9; k++) {
+                int o = k < 8 ? kChCodes + 16 * c + 2 * k : kChCode9 + 2 * c;
+                b[o] = 0x48;
+                b[o + 1] = 0x09;
+            }
+        }
+        b[kTotTime] = 3;
+        return b;
+    }
+    static Bytes OlderImage() {
+        Bytes b(256, 0xFF);
+        std::memcpy(b.data() + kModelCode, "3737P", 5);
+        const uint8_t f1[4] = {0x50, 0x62, 0x12, 0x46}, f2[4] = {0x00, 0x75, 0x14, 0x46}, f3[4] = {0x50, 0x87, 0x14, 0x46};
+        std::memcpy(b.data() + 0x1C, f1, 4);
+        std::memcpy(b.data() + 0x2C, f2, 4);
+        std::memcpy(b.data() + 0x3C, f3, 4);
+        b[0xD0] = b[0xD1] = b[0xD2] = 0;
+        b[kChFreqNo] = 1;
+        b[kChCodeSelect] = 1;
+        b[kTotTime] = 2;
+        return b;
+    }
+};
+
+TEST_F(DataFilesTest, CurrentLayoutRoundTripsByteForByte) {
+    Bytes image = CurrentImage();
+    Write("ONE.U1T", image);
+    ASSERT_EQ(LoadDataFile("ONE.U1T"), 0);
+    EXPECT_STREQ(currentFileName, "ONE.U1T");
+    EXPECT_EQ(lastKey, KeyEsc);
+    ASSERT_EQ(SaveDataFile("TWO.U1T"), 0);
+    EXPECT_EQ(Read("TWO.U1T"), image);
+    EXPECT_EQ(RadioImage[0xFF], image[0xFF]);
+}
+
+TEST_F(DataFilesTest, LoadRepairsEmptyCodesAndTimerSettings) {
+    Bytes image = CurrentImage();
+    image[kChCodes + 16 + 2] = 0xFF;  // channel 2, No.2: no code
+    image[kChCodes + 16 + 3] = 0xFF;
+    image[kChCodes + 4] = 0xFF;  // channel 1, No.3: the other no-code form
+    image[kChCodes + 5] = 0x7F;
+    image[kChCodeSelect + 2] = 4;
+    image[kTotTime] = 0;
+    image[kTotPreAlert] = 9;
+    Write("A.U1T", image);
+    ASSERT_EQ(LoadDataFile("A.U1T"), 0);
+    EXPECT_EQ(GetCode(1, 1), DefaultCodeTable[1][1]);
+    EXPECT_EQ(WorkImage[kChCodeSelect + 2], 1);
+    EXPECT_EQ(GetCode(0, 2), 0x7FFF);
+    EXPECT_EQ(WorkImage[kTotPreAlert], 0);
+    EXPECT_EQ(WorkImage[kTotRekeyTime], 0);
+    EXPECT_EQ(WorkImage[kTotResetTime], 0);
+}
+
+TEST_F(DataFilesTest, OlderLayoutIsUnpackedAndWrittenBack) {
+    Bytes older = OlderImage();
+    Write("OLD.U1T", older);
+    ASSERT_EQ(LoadDataFile("OLD.U1T"), 0);
+    EXPECT_EQ(oldTypeData, 1);
+    EXPECT_EQ(modelIndex, 0);
+    char text[kFreqTextSize];
+    FormatFrequency(0, text);
+    EXPECT_STREQ(text, "461.26250");
+    FormatFrequency(2, text);
+    EXPECT_STREQ(text, "461.48750");
+    EXPECT_STREQ(StepText(WorkImage[kFreqStep]), "6.25k");
+    EXPECT_STREQ(StepText(WorkImage[kFreqStep + 2]), "6.25k");
+    EXPECT_FALSE(FreqEntryIsSet(3));
+    EXPECT_FALSE(FreqEntryIsSet(7));
+    EXPECT_EQ(WorkImage[kRadioType2 + 1], 'T');
+    EXPECT_EQ(WorkImage[kRadioType2], ' ');
+
+    ASSERT_EQ(SaveDataFile("OLD2.U1T"), 0);
+    Bytes saved = Read("OLD2.U1T");
+    ASSERT_EQ(saved.size(), 256u);
+    EXPECT_EQ(Bytes(saved.begin() + 0x1C, saved.begin() + 0x20), Bytes(older.begin() + 0x1C, older.begin() + 0x20));
+    EXPECT_EQ(Bytes(saved.begin() + 0x3C, saved.begin() + 0x40), Bytes(older.begin() + 0x3C, older.begin() + 0x40));
+    EXPECT_EQ(Bytes(saved.begin() + 0x20, saved.begin() + 0x2C), Bytes(12, 0xFF));
+    EXPECT_EQ(Bytes(saved.begin() + 0x10, saved.begin() + 0x13), Bytes(3, 0xFF));
+    EXPECT_EQ(Bytes(saved.begin() + 0xD0, saved.begin() + 0xD3), Bytes(3, 0x00));
+
+    // Load, save, load again: nothing moves any more.
+    ASSERT_EQ(LoadDataFile("OLD2.U1T"), 0);
+    ASSERT_EQ(SaveDataFile("OLD3.U1T"), 0);
+    EXPECT_EQ(Read("OLD3.U1T"), saved);
+}
+
+TEST_F(DataFilesTest, ShortFileLoadsAndLeavesTheRest) {
+    RadioImage[0xFF] = 0x5A;
+    Write("S.U1T", Bytes(16, 0x01));
+    ASSERT_EQ(LoadDataFile("S.U1T"), 0);
+    EXPECT_EQ(WorkImage[0x0F], 0x01);
+    EXPECT_EQ(RadioImage[0xFF], 0x5A);
+    EXPECT_EQ(LoadDataFile("NONE.U1T"), 2);
+}
+
+TEST_F(DataFilesTest, NamesMatchWithoutCaseAndNewFilesAreUpperCase) {
+    Write("mixed.u1t", CurrentImage());
+    ASSERT_EQ(LoadDataFile("MIXED.U1T"), 0);
+    ASSERT_EQ(SaveDataFile("NEWNAME.U1T"), 0);
+    EXPECT_EQ(Read("NEWNAME.U1T").size(), 256u);
+}
+
+TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileWhole) {
+    Bytes old = CurrentImage();
+    Write("KEEP.U1T", old);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;  // the new file cannot grow to 256 bytes
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    Press(key::Enter);
+    int r = SaveDataFile("KEEP.U1T");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Read("KEEP.U1T"), old);
+    EXPECT_EQ(h.beeps, 2);
+    EXPECT_TRUE(h.script.empty());
+}
+
+TEST_F(DataFilesTest, ASaveThatIsRefusedIsWriteProtect) {
+    // A folder that refuses new files even to root.
+    setenv("VCP58E_DRIVE_A", "/sys", 1);
+    std::strcpy(dataPath, "A:\\KERNEL");
+    Press(key::Enter);
+    EXPECT_EQ(SaveDataFile("X.U1T"), 1);
+    EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
+}
+
+TEST_F(DataFilesTest, NewKeepsTheModelIdAndAsksFirst) {
+    WorkImage[kModelCode] = 'Q';
+    WorkImage[kRadioType2] = 'Z';
+    WorkImage[kChFreqNo] = 3;
+    modelIndex = 1;
+    std::strcpy(currentFileName, "OTHER.U1T");
+    Press(key::Enter);  // Cancel is preselected
+    NewData();
+    EXPECT_EQ(WorkImage[kChFreqNo], 3);
+    Press(key::Char('o'));
+    NewData();
+    EXPECT_EQ(WorkImage[kChFreqNo], 0xFF);
+    EXPECT_EQ(WorkImage[kModelCode], 'Q');
+    EXPECT_EQ(WorkImage[kRadioType2], 'Z');
+    EXPECT_EQ(WorkImage[kMoniKey], 3);
+    EXPECT_EQ(modelIndex, 1);
+    EXPECT_STREQ(currentFileName, "VCP58E.810");
+    EXPECT_EQ(lastKey, KeyEsc);
+    EXPECT_EQ(h.beeps, 4);
+}
+
+TEST_F(DataFilesTest, SaveConfirmationsAndTheirAnswers) {
+    struct Case {
+        const char* name;
+        bool exists;
+        KeyEvent answer;
+        int result;
+        int16_t lastKey;
+        bool written;
+    } cases[] = {
+        {"new name, Ok", false, key::Enter, 0, KeyEsc, true},
+        {"overwrite, Cancel preselected", true, key::Enter, 1, KeyEnter, false},
+        {"overwrite, O", true, key::Char('o'), 0, KeyEsc, true},
+        {"Esc", false, key::Esc, 0, KeyEsc, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((folder + "/CUR.U1T").c_str());
+        if (c.exists) Write("CUR.U1T", Bytes(256, 0x11));
+        std::strcpy(currentFileName, "CUR.810");
+        Press(c.answer);
+        EXPECT_EQ(RunFileOperation(FileSave), c.result);
+        EXPECT_EQ(lastKey, c.lastKey);
+        Bytes b = Read("CUR.U1T");
+        EXPECT_EQ(c.written, b.size() == 256u && b[0] != 0x11) << b.size();
+        EXPECT_TRUE(h.script.empty());
+        h.script.clear();
+    }
+}
+
+}  // namespace
