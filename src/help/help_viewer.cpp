@@ -357,8 +357,6 @@ bool NextHelpLine(const HelpLine& cur, HelpLine* next) { return LineAt(cur.start
 
 int HelpIndexPage(int context) { return PageOf(context).context; }
 
-const char* HelpIndexTitle(int page) { return PageOf(page).title; }
-
 int HelpIndexEntries(int page) { return PageOf(page).count; }
 
 void DrawHelpIndex(int level, int pageNo, int sel, int first) {

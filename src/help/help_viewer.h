@@ -60,7 +60,6 @@ void DrawHelpIndex(int level, int page, int sel, int first);
 void DrawHelpTopicWindow(int level, int topic, int top);
 void DrawHelpViewer(int level, int topic, int top);
 // The index page of a helpContext value (an unknown value gives the
-// "< General Index >"), its title and number of entries.
+// "< General Index >"), and its number of entries.
 int HelpIndexPage(int context);
-const char* HelpIndexTitle(int page);
 int HelpIndexEntries(int page);

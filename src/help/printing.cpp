@@ -19,6 +19,7 @@ constexpr char kSeriesName[] = "LR-150/450";
 constexpr int kHelpSlotsPerPage = 55;
 
 const char* const kModelNames[2] = {"LR-450", "LR-150"};
+constexpr char kOff[] = "Off";
 
 void PrintChars(const char* text, size_t n) {
     for (size_t i = 0; i < n; i++) PrinterPutChar(static_cast<uint8_t>(text[i]));
@@ -65,7 +66,7 @@ void PrintValueLine(const char* label, const char* value) {
 // "Off", or the seconds with their unit.
 void PrintSeconds(const char* label, int seconds) {
     if (seconds == 0) {
-        PrintValueLine(label, "Off");
+        PrintValueLine(label, kOff);
         return;
     }
     char text[16];
@@ -168,7 +169,7 @@ void PrintEditData() {
     PrintPageHeader(1, kSeriesName);
 
     SectionTitle("Key Assignment");
-    static const char* const moniTexts[4] = {"Off", "Monitor Momentary", "Monitor Lock", "SQ Off Momentary"};
+    static const char* const moniTexts[4] = {kOff, "Monitor Momentary", "Monitor Lock", "SQ Off Momentary"};
     const int moni = w[kMoniKey];
     PrintValueLine("Moni Key                     :", moni == 0xFF ? moniTexts[0] : moni < 4 ? moniTexts[moni] : "");
     SectionClose();
@@ -184,9 +185,8 @@ void PrintEditData() {
         PrintSeconds(rekey, w[kTotRekeyTime]);
         PrintSeconds(reset, w[kTotResetTime]);
     } else {
-        PrintValueLine(preAlert, "***");
-        PrintValueLine(rekey, "***");
-        PrintValueLine(reset, "***");
+        // The three mean nothing while the timer is off.
+        for (const char* label : {preAlert, rekey, reset}) PrintValueLine(label, "***");
     }
     char text[16];
     std::snprintf(text, sizeof text, "%1d", w[kSquelchLevel]);
