@@ -306,7 +306,7 @@ int LoadHelpText(const uint8_t* raw, uint32_t size) {
 int LoadHelpFile() {
     if (helpBufferMissing || !helpBuffer) return 1;
     char dosPath[64];
-    bool root = std::strlen(helpPath) <= 3;
+    bool root = strnlen(helpPath, sizeof helpPath) <= 3;
     std::snprintf(dosPath, sizeof dosPath, "%.30s%s%.15s", helpPath, root ? "" : "\\", helpFileName);
 
     diskErrorCode = 0;
