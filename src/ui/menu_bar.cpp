@@ -6,6 +6,8 @@
 #include "edit/key_features.h"
 #include "files/data_files.h"
 #include "files/file_dialogs.h"
+#include "link/clone_transfer.h"
+#include "service/test_mode.h"
 #include "ui/setup_screens.h"
 #include "platform/host.h"
 #include "ui/dialogs.h"
@@ -200,6 +202,18 @@ void RunItem(int menu, int i) {
             if (i == 0) EditKeyAssignment();
             else EditOptionalFeatures();
             break;
+        case kProgram:
+            switch (ItemAt(menu, i).hot) {
+                case 'R': RunCloneTransfer(0); break;
+                case 'W': RunCloneTransfer(1); break;
+                case 'T':
+                    SaveScreen(1);
+                    RunTestMode();
+                    ShowScreen(1);
+                    break;
+                default: break;
+            }
+            break;
         case kSetup:
             if (i == 0) SetupComPort();
             else if (i == 1) SetupDisplayMode();
@@ -208,11 +222,6 @@ void RunItem(int menu, int i) {
         case kHelp:
             lastKey = 1;
             HandleGlobalKeys();
-            break;
-        default:
-            // The transfers, the test mode, the service screens and the
-            // setup screens arrive with their own work; until then the
-            // menu stays open.
             break;
     }
 }
