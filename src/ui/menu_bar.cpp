@@ -8,6 +8,9 @@
 #include "files/file_dialogs.h"
 #include "ui/setup_screens.h"
 #include "platform/host.h"
+#include "service/frequency_table.h"
+#include "service/memory_map.h"
+#include "service/radio_function.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -199,6 +202,14 @@ void RunItem(int menu, int i) {
         case kEdit:
             if (i == 0) EditKeyAssignment();
             else EditOptionalFeatures();
+            break;
+        case kProgram:
+            switch (ItemAt(menu, i).hot) {
+                case 'F': EditFrequencyTable(); break;
+                case 'A': EditRadioFunction(); break;
+                case 'M': RunMemoryMap(); break;
+                default: break;
+            }
             break;
         case kSetup:
             if (i == 0) SetupComPort();
