@@ -1,7 +1,44 @@
-// Picks the host and runs the program.
+// vcp58e: the program on the terminal it was started from.
 #include <cstdio>
+#include <cstring>
 
-int main() {
-    std::fputs("vcp58e: the terminal host is not built yet\n", stderr);
-    return 1;
+#include "core/program.h"
+#include "platform/host.h"
+#include "platform/terminal_host.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: vcp58e [hexvue] [vexil]\n"
+    "Programming software for the LR-150/LR-450 hand-held radios.\n"
+    "\n"
+    "  hexvue     adds the memory map editor to the Program menu\n"
+    "  vexil      adds the RF frequency table and radio function\n"
+    "  --help     shows this text\n"
+    "  --version  shows the version\n"
+    "\n"
+    "Settings come from the environment: VCP58E_HOME, VCP58E_DRIVE_A..Z,\n"
+    "VCP58E_COM1, VCP58E_COM2, VCP58E_PRINTER, VCP58E_MONO (see the guide).\n";
+
+const char kVersion[] = "vcp58e 2.00 (release 12/01/1997)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(kVersion, stdout);
+            return 0;
+        }
+    }
+    static TerminalHost terminal;
+    if (!terminal.Open()) return 1;
+    SetHost(&terminal);
+    RunProgram(argc, argv);
+    terminal.Close();
+    return 0;
 }

@@ -41,6 +41,24 @@ KeyEvent FunctionKey(int n, uint8_t flags) {
     return {0, s};
 }
 
+KeyEvent CursorKey(uint8_t scanCode, uint8_t flags) {
+    struct Forms {
+        uint8_t plain, ctrl, alt;
+    };
+    static const Forms forms[] = {
+        {scan::Home, 0x77, 0x97}, {scan::Up, 0x8D, 0x98},  {scan::PgUp, 0x84, 0x99}, {scan::Left, 0x73, 0x9B},
+        {scan::Right, 0x74, 0x9D}, {scan::End, 0x75, 0x9F}, {scan::Down, 0x91, 0xA0}, {scan::PgDn, 0x76, 0xA1},
+        {scan::Ins, 0x92, 0xA2},   {scan::Del, 0x93, 0xA3},
+    };
+    for (const Forms& f : forms) {
+        if (f.plain != scanCode) continue;
+        if (flags & kFlagAlt) return {0, f.alt};
+        if (flags & kFlagCtrl) return {0, f.ctrl};
+        return {0, f.plain};
+    }
+    return {0, scanCode};
+}
+
 KeyEvent CharKey(char c, uint8_t flags) {
     uint8_t s = ScanCodeOf(c);
     if (flags & kFlagAlt) return {0, s};

@@ -42,6 +42,11 @@ uint8_t ScanCodeOf(char c);
 // (Shift, Ctrl or Alt forms as the BIOS gives them); F11 and F12 too.
 KeyEvent FunctionKey(int n, uint8_t flags);
 
+// A key of the cursor block given by its plain scan code (Home, Up, PgUp,
+// Left, Right, End, Down, PgDn, Ins, Del) with the given flags: the BIOS
+// gives Ctrl and Alt forms scan codes of their own, Shift none.
+KeyEvent CursorKey(uint8_t scanCode, uint8_t flags);
+
 // A printable character typed with the given flags: Ctrl gives the control
 // character, Alt gives character 0, as the BIOS does.
 KeyEvent CharKey(char c, uint8_t flags);

@@ -6,11 +6,13 @@
 #include "edit/key_features.h"
 #include "files/data_files.h"
 #include "files/file_dialogs.h"
-#include "ui/setup_screens.h"
-#include "platform/host.h"
+#include "link/clone_transfer.h"
 #include "service/frequency_table.h"
 #include "service/memory_map.h"
 #include "service/radio_function.h"
+#include "service/test_mode.h"
+#include "ui/setup_screens.h"
+#include "platform/host.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -205,6 +207,13 @@ void RunItem(int menu, int i) {
             break;
         case kProgram:
             switch (ItemAt(menu, i).hot) {
+                case 'R': RunCloneTransfer(0); break;
+                case 'W': RunCloneTransfer(1); break;
+                case 'T':
+                    SaveScreen(1);
+                    RunTestMode();
+                    ShowScreen(1);
+                    break;
                 case 'F': EditFrequencyTable(); break;
                 case 'A': EditRadioFunction(); break;
                 case 'M': RunMemoryMap(); break;
@@ -219,11 +228,6 @@ void RunItem(int menu, int i) {
         case kHelp:
             lastKey = 1;
             HandleGlobalKeys();
-            break;
-        default:
-            // The transfers, the test mode, the service screens and the
-            // setup screens arrive with their own work; until then the
-            // menu stays open.
             break;
     }
 }

@@ -1,0 +1,579 @@
+#include "platform/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+// After sys/wait.h: the console's headers define names it uses.
+#include <linux/kd.h>
+#include <linux/keyboard.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// How long the kitty protocol query may go unanswered at start-up; a
+// terminal that answers the device attributes request first, or nothing,
+// is not kitty.
+constexpr int kKittyWaitMs = 250;
+// The Linux console's shift flags are read this often while the program
+// waits for a key: often enough to see a quick tap of Alt.
+constexpr int kConsolePollMs = 25;
+
+// What the signal handlers need to give the terminal back; written only
+// while no handler can run on it (gActive 0).
+volatile sig_atomic_t gActive = 0;
+volatile sig_atomic_t gWinch = 0;
+volatile sig_atomic_t gContinued = 0;
+termios gSaved;
+char gRestore[96];
+size_t gRestoreLen = 0;
+int gPipe[2] = {-1, -1};
+bool gAtExitSet = false;
+
+const int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+struct sigaction gOldActions[NSIG];
+
+void RestoreTerminalNow() {
+    if (!gActive) return;
+    gActive = 0;
+    ssize_t r = write(STDOUT_FILENO, gRestore, gRestoreLen);
+    (void)r;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSaved);
+}
+
+void WakeMainLoop() {
+    int e = errno;
+    ssize_t r = write(gPipe[1], "s", 1);
+    (void)r;
+    errno = e;
+}
+
+// A crash or a request to end: the terminal first, then the signal does
+// what it would have done.
+void OnEndSignal(int sig) {
+    int e = errno;
+    RestoreTerminalNow();
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = e;
+}
+
+void OnWinch(int) {
+    gWinch = 1;
+    WakeMainLoop();
+}
+
+// Stopped from outside (kill -TSTP; the terminal itself sends nothing, it
+// is in raw mode): the terminal is given back while the program sleeps.
+void OnTstp(int) {
+    int e = errno;
+    bool wasActive = gActive;
+    RestoreTerminalNow();
+    raise(SIGSTOP);
+    if (wasActive) {
+        gContinued = 1;
+        WakeMainLoop();
+    }
+    errno = e;
+}
+
+void RestoreAtExit() { RestoreTerminalNow(); }
+
+void Install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, &gOldActions[sig]);
+}
+
+void InstallHandlers() {
+    for (int sig : kFatalSignals) Install(sig, OnEndSignal, SA_RESETHAND);
+    for (int sig : kEndSignals) Install(sig, OnEndSignal, 0);
+    Install(SIGWINCH, OnWinch, SA_RESTART);
+    Install(SIGTSTP, OnTstp, SA_RESTART);
+}
+
+void RemoveHandlers() {
+    for (int sig : kFatalSignals) sigaction(sig, &gOldActions[sig], nullptr);
+    for (int sig : kEndSignals) sigaction(sig, &gOldActions[sig], nullptr);
+    sigaction(SIGWINCH, &gOldActions[SIGWINCH], nullptr);
+    sigaction(SIGTSTP, &gOldActions[SIGTSTP], nullptr);
+}
+
+void SetRestoreBytes(bool kitty) {
+    std::string s;
+    EncodeLeaveScreen(kitty, s);
+    bool was = gActive;
+    gActive = 0;
+    std::memcpy(gRestore, s.data(), s.size());
+    gRestoreLen = s.size();
+    gActive = was;
+}
+
+int64_t MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void WriteFd(int fd, const char* data, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(fd, data, len);
+        if (n > 0) {
+            data += n;
+            len -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p = {fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        return;  // the terminal is gone
+    }
+}
+
+void DrainPipe() {
+    char buf[64];
+    while (read(gPipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+termios RawMode(const termios& t) {
+    termios raw = t;
+    raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
+    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+}  // namespace
+
+bool TerminalHost::Open() {
+    if (open_) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "vcp58e: needs a terminal: standard input and output must both be one.\n");
+        return false;
+    }
+    if (tcgetattr(STDIN_FILENO, &gSaved) != 0) {
+        std::fprintf(stderr, "vcp58e: cannot read the terminal's settings: %s\n", std::strerror(errno));
+        return false;
+    }
+    if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fprintf(stderr, "vcp58e: %s\n", std::strerror(errno));
+        return false;
+    }
+    SetRestoreBytes(false);
+    InstallHandlers();
+    if (!gAtExitSet) {
+        std::atexit(RestoreAtExit);
+        gAtExitSet = true;
+    }
+
+    char probe = 6;
+    console_ = ioctl(STDIN_FILENO, TIOCLINUX, &probe) == 0;
+    decoder_.linuxConsole = console_;
+    decoder_.altEvents = !console_;
+    lastInputMs_ = MonotonicMs();
+
+    const char* noColor = std::getenv("NO_COLOR");
+    const char* monoSetting = std::getenv("VCP58E_MONO");
+    colorMode_ = ChooseColorMode(std::getenv("COLORTERM"), std::getenv("TERM"), noColor);
+    mono_ = (monoSetting != nullptr && std::strcmp(monoSetting, "1") == 0) || colorMode_ == ColorMode::Mono ||
+            (noColor != nullptr && *noColor != '\0');
+
+    open_ = true;
+    EnterTerminal();
+    if (console_) {
+        PollConsoleFlags();
+        queue_.flags = consoleFlags_;
+        queue_.events.clear();
+    } else if (DetectKitty()) {
+        EnableKitty();
+    }
+    return true;
+}
+
+// Raw mode, the alternate screen, the screen drawn again from nothing.
+void TerminalHost::EnterTerminal() {
+    termios raw = RawMode(gSaved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    gActive = 1;
+    std::string s;
+    EncodeEnterScreen(s);
+    if (kitty_) s += kKittyPush;
+    Write(s);
+    shownValid_ = false;
+    noticeShown_ = false;
+    pen_ = TermPen();
+    UpdateSize();
+}
+
+bool TerminalHost::DetectKitty() {
+    Write(kKittyQuery);
+    int64_t deadline = MonotonicMs() + kKittyWaitMs;
+    bool kitty = false;
+    for (;;) {
+        int64_t left = deadline - MonotonicMs();
+        if (left <= 0) {
+            kittyAsked_ = true;  // a late answer still counts (TakeEvents)
+            return false;
+        }
+        pollfd p = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        uint8_t buf[256];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) continue;
+        decoded_.clear();
+        DecodeInput(decoder_, buf, static_cast<size_t>(n), decoded_);
+        bool answered = false;
+        for (const InputEvent& e : decoded_) {
+            if (e.kind == InputKind::KittyReply) kitty = true;
+            else if (e.kind == InputKind::DeviceAttributes) answered = true;
+            else queue_.events.push_back(e);  // typed during the query
+        }
+        if (answered) return kitty;
+    }
+}
+
+void TerminalHost::EnableKitty() {
+    SetRestoreBytes(true);
+    Write(kKittyPush);
+    kitty_ = true;
+    kittyAsked_ = false;
+    decoder_.kitty = true;
+}
+
+void TerminalHost::Close() {
+    if (!open_) return;
+    RestoreTerminalNow();
+    RemoveHandlers();
+    close(gPipe[0]);
+    close(gPipe[1]);
+    gPipe[0] = gPipe[1] = -1;
+    open_ = false;
+    kitty_ = false;
+}
+
+void TerminalHost::UpdateSize() {
+    winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        termCols_ = ws.ws_col;
+        termRows_ = ws.ws_row;
+    } else {
+        termCols_ = kScreenCols;
+        termRows_ = kScreenRows;
+    }
+}
+
+void TerminalHost::HandleSignals() {
+    if (gContinued) {
+        gContinued = 0;
+        gWinch = 0;
+        EnterTerminal();
+    }
+    if (gWinch) {
+        gWinch = 0;
+        UpdateSize();
+        // Terminals differ in what a resize leaves on the screen: draw all.
+        shownValid_ = false;
+        noticeShown_ = false;
+    }
+}
+
+Cell* TerminalHost::VideoMemory() { return video_; }
+
+void TerminalHost::Write(const std::string& bytes) { WriteFd(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void TerminalHost::Present() {
+    if (!open_) return;
+    HandleSignals();
+    if (termCols_ < kScreenCols || termRows_ < kScreenRows) {
+        if (!noticeShown_) {
+            out_.clear();
+            EncodeSmallNotice(termCols_, termRows_, out_);
+            Write(out_);
+            noticeShown_ = true;
+        }
+        shownValid_ = false;
+        return;
+    }
+    std::memcpy(next_.cells, video_, sizeof next_.cells);
+    next_.cursorCol = cursorCol_;
+    next_.cursorRow = cursorRow_;
+    next_.cursorShape = cursorShape_;
+    if (shownValid_ && std::memcmp(next_.cells, shown_.cells, sizeof next_.cells) == 0 &&
+        next_.cursorShape == shown_.cursorShape &&
+        (next_.cursorShape == CursorShape::Hidden ||
+         (next_.cursorCol == shown_.cursorCol && next_.cursorRow == shown_.cursorRow))) {
+        return;
+    }
+    out_.clear();
+    EncodeFrame(shownValid_ ? &shown_ : nullptr, next_, colorMode_, pen_, out_);
+    // One write for the whole change: the terminal never shows half of it.
+    Write(out_);
+    shown_ = next_;
+    shownValid_ = true;
+}
+
+void TerminalHost::PollConsoleFlags() {
+    char state = 6;
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &state) != 0) return;
+    unsigned s = static_cast<unsigned char>(state);
+    uint8_t f = 0;
+    if (s & (1u << KG_SHIFTL)) f |= kFlagLeftShift;
+    if (s & (1u << KG_SHIFTR)) f |= kFlagRightShift;
+    if ((s & (1u << KG_SHIFT)) && !(f & kFlagShift)) f |= kFlagLeftShift;
+    if (s & (1u << KG_CTRL)) f |= kFlagCtrl;
+    if (s & ((1u << KG_ALT) | (1u << KG_ALTGR))) f |= kFlagAlt;
+    char locks = 0;
+    if (ioctl(STDIN_FILENO, KDGKBLED, &locks) == 0) {
+        if (locks & LED_SCR) f |= kFlagScrollLock;
+        if (locks & LED_NUM) f |= kFlagNumLock;
+        if (locks & LED_CAP) f |= kFlagCapsLock;
+    }
+    if (f != consoleFlags_) {
+        consoleFlags_ = f;
+        decoder_.flags = f;
+        queue_.events.push_back({InputKind::Flags, {0, 0}, f});
+    }
+}
+
+// Moves what the decoder made into the queue.
+void TerminalHost::TakeEvents() {
+    for (const InputEvent& e : decoded_) {
+        if (e.kind == InputKind::Key || e.kind == InputKind::Flags) {
+            queue_.events.push_back(e);
+        } else if (e.kind == InputKind::KittyReply && kittyAsked_) {
+            EnableKitty();  // the answer came after start-up stopped waiting
+        }
+    }
+    decoded_.clear();
+}
+
+void TerminalHost::Pump(int timeoutMs) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gPipe[0], POLLIN, 0}};
+    int r = poll(fds, 2, timeoutMs < 0 ? 0 : timeoutMs);
+    int64_t now = MonotonicMs();
+    if (r > 0 && (fds[1].revents & POLLIN)) DrainPipe();
+    if (r > 0 && (fds[0].revents & POLLIN)) {
+        uint8_t buf[4096];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n > 0) {
+            DecodeInput(decoder_, buf, static_cast<size_t>(n), decoded_);
+            TakeEvents();
+            lastInputMs_ = now;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            // The terminal hung up.
+            OnEndSignal(SIGHUP);
+        }
+    } else if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        OnEndSignal(SIGHUP);
+    }
+    int pendingMs = DecodePendingMs(decoder_);
+    if (pendingMs >= 0 && now - lastInputMs_ >= pendingMs) {
+        DecodeTimeout(decoder_, decoded_);
+        TakeEvents();
+    }
+    if (console_ && now >= nextConsolePollMs_) {
+        PollConsoleFlags();
+        nextConsolePollMs_ = now + kConsolePollMs;
+    }
+    if (gWinch || gContinued) Present();
+}
+
+// How long one wait may last: up to the deadline, but not past the moment a
+// lone ESC settles or the console's flags are due.
+int TerminalHost::PumpTimeout(int64_t deadline) {
+    int64_t now = MonotonicMs();
+    int64_t until = deadline;
+    int pendingMs = DecodePendingMs(decoder_);
+    if (pendingMs >= 0 && lastInputMs_ + pendingMs < until) until = lastInputMs_ + pendingMs;
+    if (console_ && nextConsolePollMs_ < until) until = nextConsolePollMs_;
+    int64_t t = until - now;
+    return t < 0 ? 0 : static_cast<int>(t);
+}
+
+bool TerminalHost::KeyAvailable(int waitMs) {
+    Present();
+    int64_t deadline = MonotonicMs() + (waitMs > 0 ? waitMs : 0);
+    bool waited = false;
+    for (;;) {
+        switch (ServeQueue(queue_)) {
+            case QueueState::FlagsApplied: return false;
+            case QueueState::KeyWaiting: return true;
+            case QueueState::KeyLeftWaiting:
+                if (waited && MonotonicMs() >= deadline) return true;
+                break;
+            case QueueState::Empty:
+                if (waited && MonotonicMs() >= deadline) return false;
+                break;
+        }
+        Pump(PumpTimeout(deadline));
+        waited = true;
+    }
+}
+
+KeyEvent TerminalHost::TakeKey() { return TakeQueuedKey(queue_); }
+
+void TerminalHost::FlushKeys() {
+    if (open_) {
+        // What the terminal already sent counts as typed ahead too.
+        pollfd p = {STDIN_FILENO, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            uint8_t buf[4096];
+            ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) break;
+            DecodeInput(decoder_, buf, static_cast<size_t>(n), decoded_);
+            TakeEvents();
+            lastInputMs_ = MonotonicMs();
+        }
+    }
+    DropQueuedKeys(queue_);
+}
+
+uint8_t TerminalHost::ShiftFlags() { return queue_.flags; }
+
+uint32_t TerminalHost::Ticks() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    unsigned __int128 ns = static_cast<unsigned __int128>(ts.tv_sec) * 1000000000u + static_cast<unsigned>(ts.tv_nsec);
+    // One tick is 65536 / 1193182 s.
+    return static_cast<uint32_t>(ns * 1193182u / (65536ull * 1000000000ull));
+}
+
+void TerminalHost::Delay(int ms) {
+    Present();
+    if (ms <= 0) return;
+    int64_t deadline = MonotonicMs() + ms;
+    for (;;) {
+        int64_t left = deadline - MonotonicMs();
+        if (left <= 0) return;
+        if (!open_) {
+            timespec ts = {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000};
+            nanosleep(&ts, nullptr);
+            return;
+        }
+        // Input waits; only a resize is seen to at once.
+        pollfd p = {gPipe[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) > 0) {
+            DrainPipe();
+            Present();
+        }
+    }
+}
+
+void TerminalHost::SetCursor(int col, int row) {
+    cursorCol_ = col;
+    cursorRow_ = row;
+}
+
+void TerminalHost::SetCursorShape(CursorShape shape) { cursorShape_ = shape; }
+
+void TerminalHost::Speaker(bool on) {
+    if (on && !speakerOn_ && open_) Write("\a");
+    speakerOn_ = on;
+}
+
+LocalTime TerminalHost::Now() {
+    time_t t = time(nullptr);
+    tm local;
+    localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+bool TerminalHost::MonoDisplay() { return mono_; }
+
+// What the program drew above the cursor before it starts the shell (the
+// box telling how to come back) stays visible above the shell's prompt.
+void TerminalHost::PrintRowsAboveCursor() {
+    int rows = cursorRow_ < 0 ? 0 : cursorRow_ > kScreenRows ? kScreenRows : cursorRow_;
+    std::string s;
+    for (int r = 0; r < rows; r++) {
+        std::string line;
+        size_t keep = 0;
+        for (int c = 0; c < kScreenCols; c++) {
+            uint8_t ch = video_[r * kScreenCols + c].ch;
+            char buf[4];
+            int n = Cp437ToUtf8(ch, buf);
+            line.append(buf, static_cast<size_t>(n));
+            if (ch != 0 && ch != ' ') keep = line.size();
+        }
+        line.resize(keep);
+        s += line;
+        s += "\r\n";
+    }
+    Write(s);
+}
+
+void TerminalHost::RunShell() {
+    if (!open_) return;
+    Present();
+    RestoreTerminalNow();
+    PrintRowsAboveCursor();
+
+    // While the shell runs, the keys that end or stop a program are its.
+    struct sigaction ignore, oldInt, oldQuit, oldTstp;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    sigaction(SIGTSTP, &ignore, &oldTstp);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+            signal(sig, SIG_DFL);
+        }
+        // The command interpreter: COMSPEC when set, else SHELL, else
+        // /bin/sh; each a program path, started without arguments, so
+        // interactive.
+        const char* candidates[] = {std::getenv("COMSPEC"), std::getenv("SHELL"), "/bin/sh"};
+        for (const char* path : candidates) {
+            if (path == nullptr || *path == '\0') continue;
+            execl(path, path, static_cast<char*>(nullptr));
+        }
+        std::fprintf(stderr, "vcp58e: cannot start a shell: %s\r\n", std::strerror(errno));
+        _exit(127);
+    }
+    if (pid > 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        std::fprintf(stderr, "vcp58e: cannot start a shell: %s\r\n", std::strerror(errno));
+    }
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    sigaction(SIGTSTP, &oldTstp, nullptr);
+    // A shell with job control may have kept the terminal for its own
+    // process group.
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+        struct sigaction oldTtou;
+        sigaction(SIGTTOU, &ignore, &oldTtou);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        sigaction(SIGTTOU, &oldTtou, nullptr);
+    }
+    DrainPipe();
+    gWinch = 0;
+    EnterTerminal();
+    Present();
+}
