@@ -90,7 +90,13 @@ TEST_F(MenuBarTest, ProgramMenuFollowsTheServiceWords) {
         factoryMode = c.vexil;
         memoryMapMode = c.hexvue;
         Press(key::Right, key::Right);  // File -> Program
-        Type("FAM");                     // hot letters of the service items
+        // Hot letters of the service items; a service screen that opens is
+        // closed again with Alt.
+        WorkImage[kRadioType2 + 1] = 'A';
+        for (char hot : std::string("FAM")) {
+            Type(std::string(1, hot));
+            if (hot == 'M' ? c.hexvue : c.vexil) h.Tap(kFlagAlt);
+        }
         Press(key::Esc);
         RunMenuBar();
         EXPECT_EQ(h.Text(12, 4, 27), "\xB3 Test mode               \xB3");
