@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "edit/channel_editor.h"
 #include "files/data_files.h"
+#include "link/serial_link.h"
 #include "platform/drives.h"
 #include "platform/host.h"
 #include "ui/keyboard.h"
@@ -93,6 +94,7 @@ void StartUp(int argc, char** argv) {
     displayMode = 1;
     SetColorDefaults();
     SetMonoColors();
+    InstallLinkTickHook();
     HideCursor();
     BuildNumberTexts();
     ClearRadioImage();
@@ -159,6 +161,7 @@ void ExitProgram() {
     FillAttrs(0, 0x07);
     ShowScreen(0);
     RestoreCursorShape();
+    RemoveLinkTickHook();
     SetCursor(0, 0);
     host().Present();
 }

@@ -106,7 +106,7 @@ void FixEmptyCodes() {
 }
 
 // The headings of the channel table on the base screen, after new data came.
-static void RedrawTableHeadings() {
+void RedrawTableHeadings() {
     if (!SlotOccupied(0)) return;
     DrawMainFrame(0);
     RedrawChannelRowsInto(0);

@@ -40,5 +40,7 @@ int DeleteDataFile(const char* name);
 // Converts an older-type image between the layout on the radio or disk and
 // the layout the editors see; sets modelIndex and oldTypeData.
 void ConvertImageLayout(int mode);
+// The table headings and channel rows of the base screen, after new data.
+void RedrawTableHeadings();
 // Every code slot holding exactly 0xFFFF gets its default code.
 void FixEmptyCodes();

@@ -6,6 +6,9 @@
 #include "edit/key_features.h"
 #include "files/data_files.h"
 #include "files/file_dialogs.h"
+#include "link/clone_transfer.h"
+#include "service/test_mode.h"
+#include "ui/setup_screens.h"
 #include "platform/host.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
@@ -123,39 +126,45 @@ void SetHelpTopic(int menu, int i) {
     }
 }
 
-void DrawPullDown(int menu) {
+// The pull-down menu with the bar on item, drawn into a slot.
+void DrawPullDownInto(int level, int menu, int item) {
     const Menu& m = kMenus[menu];
-    SaveScreen(1);
-    CopyScreen(1, 0);
-
     char title[16] = "\xB3 ";
     std::strcat(title, m.title);
     std::strcat(title, " \xB3");
-    PutTextAttr(1, m.titleCol, 0, colMenu, title);
-    PutTextAttr(1, m.boxCol, 1, colMenu, m.joinRow);
+    PutTextAttr(level, m.titleCol, 0, colMenu, title);
+    PutTextAttr(level, m.boxCol, 1, colMenu, m.joinRow);
 
     int count = ItemCount(menu);
     for (int i = 0; i < count; i++) {
-        MenuItem item = ItemAt(menu, i);
+        MenuItem it = ItemAt(menu, i);
         char line[32];
         std::memset(line, ' ', sizeof line);
         line[0] = '\xB3';
-        std::memcpy(line + 2, item.text, std::strlen(item.text));
+        std::memcpy(line + 2, it.text, std::strlen(it.text));
         line[m.boxWidth - 1] = '\xB3';
         line[m.boxWidth] = 0;
-        PutTextAttr(1, m.boxCol, item.row, colMenu, line);
+        PutTextAttr(level, m.boxCol, it.row, colMenu, line);
     }
     for (int row : m.separators) {
-        if (row) DrawEdgeRowAttr(1, m.boxCol, row, colMenu, m.boxWidth, "\xC3\xC4\xB4");
+        if (row) DrawEdgeRowAttr(level, m.boxCol, row, colMenu, m.boxWidth, "\xC3\xC4\xB4");
     }
     int bottom = BottomRow(menu);
-    DrawEdgeRowAttr(1, m.boxCol, bottom, colMenu, m.boxWidth, "\xC0\xC4\xD9");
+    DrawEdgeRowAttr(level, m.boxCol, bottom, colMenu, m.boxWidth, "\xC0\xC4\xD9");
     for (int i = 0; i < count; i++) {
-        MenuItem item = ItemAt(menu, i);
-        PutHotLetter(1, item.hotCol, item.row, colMenu, item.hot);
+        MenuItem it = ItemAt(menu, i);
+        PutHotLetter(level, it.hotCol, it.row, colMenu, it.hot);
     }
-    FillAttrRun(1, m.barCol, ItemAt(menu, currentItem[menu]).row, colHighlight, m.barWidth);
-    DrawShadow(1, m.boxCol, 1, m.boxWidth, bottom);
+    FillAttrRun(level, m.barCol, ItemAt(menu, item).row, colHighlight, m.barWidth);
+    DrawShadow(level, m.boxCol, 1, m.boxWidth, bottom);
+}
+
+// Each menu is drawn over the base screen kept in slot 0, so any other open
+// menu disappears.
+void DrawPullDown(int menu) {
+    SaveScreen(1);
+    CopyScreen(1, 0);
+    DrawPullDownInto(1, menu, currentItem[menu]);
     DrawKeyHelp(1, "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "");
     ShowScreen(1);
     SetHelpTopic(menu, currentItem[menu]);
@@ -193,14 +202,26 @@ void RunItem(int menu, int i) {
             if (i == 0) EditKeyAssignment();
             else EditOptionalFeatures();
             break;
+        case kProgram:
+            switch (ItemAt(menu, i).hot) {
+                case 'R': RunCloneTransfer(0); break;
+                case 'W': RunCloneTransfer(1); break;
+                case 'T':
+                    SaveScreen(1);
+                    RunTestMode();
+                    ShowScreen(1);
+                    break;
+                default: break;
+            }
+            break;
+        case kSetup:
+            if (i == 0) SetupComPort();
+            else if (i == 1) SetupDisplayMode();
+            else SetupHelpPath();
+            break;
         case kHelp:
             lastKey = 1;
             HandleGlobalKeys();
-            break;
-        default:
-            // The transfers, the test mode, the service screens and the
-            // setup screens arrive with their own work; until then the
-            // menu stays open.
             break;
     }
 }
@@ -241,6 +262,8 @@ void DrawMenuBar(int level) {
     PutTextAttr(level, 0, 0, colBorderInfo,
                 "  File  Edit  Program  Setup                                          F1=Help   ");
 }
+
+void DrawSetupMenu(int level, int item) { DrawPullDownInto(level, kSetup, item); }
 
 void ResetMenuBar() {
     menuIndex = kFile;

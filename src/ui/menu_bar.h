@@ -6,5 +6,8 @@ void DrawMenuBar(int level);
 void RunMenuBar();
 // The open menu and each menu's current item back to their start values.
 void ResetMenuBar();
+// The Setup menu with the bar on item, drawn into a slot (the colour set-up
+// shows it behind its window).
+void DrawSetupMenu(int level, int item);
 void GoToDos();
 int ConfirmExit();

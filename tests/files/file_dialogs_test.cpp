@@ -90,8 +90,8 @@ TEST_F(FileDialogsTest, PageDownFromTopTenSelTwelve) {
     for (int i = 0; i < 25; i++) Make("F" + std::to_string(10 + i) + ".U1T");
     for (int i = 0; i < 19; i++) Press(key::Down);  // selection 19, top 10
     for (int i = 0; i < 7; i++) Press(key::Up);     // selection 12, top 10
-    Press(key::PgDn, key::Esc);
-    PickFromDirectory(FileLoad);
+    Press(key::PgDn);
+    UntilScriptEnds([] { PickFromDirectory(FileLoad); });
     EXPECT_EQ(dirTop, 15);
     EXPECT_EQ(dirSel, 24);
     EXPECT_EQ(h.Text(59, 18, 12), "F34.U1T     ");
@@ -102,13 +102,12 @@ TEST_F(FileDialogsTest, PageDownFromTopTenSelTwelve) {
 
 TEST_F(FileDialogsTest, OneNameShowsTheShortKeyHelp) {
     Make("ONLY.U1T");
-    Press(key::Esc);
-    PickFromDirectory(FileLoad);
+    UntilScriptEnds([] { PickFromDirectory(FileLoad); });
     EXPECT_EQ(h.Text(2, 24, 34), "Enter:Select  Alt:Abort  Esc:Main ");
+    ReleaseAllScreens();
     Make("TWO.U1T");
-    Press(key::Esc);
-    PickFromDirectory(FileLoad);
-    EXPECT_EQ(h.Text(2, 24, 16), "\x18,\x19,Spase,F2:Move");
+    UntilScriptEnds([] { PickFromDirectory(FileLoad); });
+    EXPECT_EQ(h.Text(2, 24, 17), "\x18,\x19,Spase,F2:Move");
 }
 
 TEST_F(FileDialogsTest, DeletingFilesRefreshesTheListAndTheLastGoesToTheMainScreen) {
@@ -149,6 +148,7 @@ TEST_F(FileDialogsTest, PathIsStoredOnlyAfterTheCheckAndNormalised) {
         SCOPED_TRACE(c.typed);
         std::memset(dataPath, 0, sizeof dataPath);
         std::strcpy(dataPath, "A:\\DATA");
+        for (int i = 0; i < 10; i++) Press(key::Del);  // the first Del keeps the text
         Type(c.typed);
         Press(key::Enter);
         if (c.keys) Press(key::Enter);

@@ -72,6 +72,12 @@ struct ProgramTest : ::testing::Test {
         Press(more...);
     }
     void Type(const std::string& s) { h.Type(s); }
+    // Runs a screen until it waits for a key the script does not have, so
+    // the test sees the screen as it stands then.
+    template <typename F>
+    void UntilScriptEnds(F run) {
+        EXPECT_THROW(run(), ScriptEnd);
+    }
 };
 
 // A folder of its own for each test that touches files, removed afterwards.

@@ -127,19 +127,25 @@ TEST_F(KeyboardTest, WaitAnyKeyEndsOnAKeyOrAModifierPressedAndReleased) {
 TEST_F(KeyboardTest, GlobalKeysRunTheirActionWithBookkeeping) {
     helpContext = 122;
     helpItem = 18;
-    for (int f : {4, 5}) {
-        Press(key::F(f));
-        ReadKey();
-        EXPECT_EQ(lastKey, KeyHandled) << f;
-        EXPECT_EQ(helpContext, 122);
-        EXPECT_EQ(helpItem, 18);
-        EXPECT_EQ(hotKeyBusy, 0);
-        EXPECT_EQ(activeHotKey, 0);
-        EXPECT_FALSE(SlotOccupied(7));
-    }
-    Press(key::F(1));
+    PutTextDirect(0, 10, "main screen");
+    Press(key::F(3), key::Char('c'));  // "Return to Dos !", Cancel
     ReadKey();
     EXPECT_EQ(lastKey, KeyHandled);
+    EXPECT_EQ(exitRequested, 0);
+    EXPECT_EQ(helpContext, 122);
+    EXPECT_EQ(helpItem, 18);
+    EXPECT_EQ(hotKeyBusy, 0);
+    EXPECT_EQ(activeHotKey, 0);
+    EXPECT_FALSE(SlotOccupied(7));
+    EXPECT_EQ(h.Text(0, 10, 11), "main screen");  // the screen under the action is back
+
+    Press(key::F(3), key::Esc);
+    ReadKey();
+    EXPECT_EQ(lastKey, KeyEsc);
+    Press(key::F(3), key::Enter);
+    ReadKey();
+    EXPECT_EQ(lastKey, KeyEsc);
+    EXPECT_EQ(exitRequested, 1);
 }
 
 TEST_F(KeyboardTest, InsideAnActionOnlyF1IsGlobal) {

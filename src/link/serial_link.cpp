@@ -1,0 +1,94 @@
+#include "link/serial_link.h"
+
+#include "core/settings.h"
+#include "platform/host.h"
+#include "platform/serial_port.h"
+
+uint16_t linkTicks = 0;
+uint8_t longWait = 0;
+
+namespace {
+
+constexpr int kSendTickLimit = 4;
+constexpr int kReceiveTickLimit = 4;
+constexpr int kLongReceiveTickLimit = 18;
+
+bool tickHookInstalled = false;
+uint32_t tickHookSeen = 0;  // host tick count when the hook last ran
+
+// linkTicks back to 0: from now on it counts the ticks from this moment.
+void ResetLinkTicks() {
+    LinkTickHook();
+    linkTicks = 0;
+}
+
+bool LinkTicksAbove(int limit) {
+    LinkTickHook();
+    return static_cast<int16_t>(linkTicks) > limit;
+}
+
+}  // namespace
+
+void InstallLinkTickHook() {
+    tickHookSeen = host().Ticks();
+    tickHookInstalled = true;
+}
+
+void RemoveLinkTickHook() { tickHookInstalled = false; }
+
+void LinkTickHook() {
+    if (!tickHookInstalled) return;
+    uint32_t now = host().Ticks();
+    linkTicks = static_cast<uint16_t>(linkTicks + (now - tickHookSeen));
+    tickHookSeen = now;
+}
+
+int OpenLink() {
+    // The PC program first made a serial BIOS call with function 0x81, which
+    // no standard service knows and whose result it ignored; it has no
+    // counterpart on the host.
+    if (SerialInitPort(comPort) != 0) return kLinkPortTimeout;
+    // One byte left over from an earlier exchange is thrown away; only one.
+    if (SerialDataWaiting(comPort)) {
+        uint8_t scratch;
+        if (ReceiveBytes(&scratch, 1) != 0) return kLinkDrainFailed;
+    }
+    return kLinkReady;
+}
+
+int SendBytes(const uint8_t* bytes, int count) {
+    ResetLinkTicks();
+    int sent = 0;
+    while (sent < count) {
+        int status = SerialSendByte(comPort, bytes[sent]);
+        // The programming cable wants DTR on and RTS off; both ports get the
+        // lines after every byte, whichever port is in use.
+        SerialSetModemLines();
+        SerialPacingPause();
+        if (status != 0) {
+            if (LinkTicksAbove(kSendTickLimit)) return 1;
+            continue;  // the same byte again
+        }
+        ResetLinkTicks();
+        sent++;
+    }
+    return 0;
+}
+
+int ReceiveBytes(uint8_t* buf, int count) {
+    ResetLinkTicks();
+    int received = 0;
+    // What the program drew before it waits for the radio (the progress
+    // window, the block count) is on the screen while it waits.
+    if (count > 0) host().Present();
+    while (received < count) {
+        uint8_t byte;
+        if (SerialReceiveByte(comPort, &byte) != 0) {
+            if (LinkTicksAbove(longWait == 1 ? kLongReceiveTickLimit : kReceiveTickLimit)) return 1;
+            continue;
+        }
+        buf[received++] = byte;
+        ResetLinkTicks();
+    }
+    return 0;
+}
