@@ -153,7 +153,7 @@ int RetryConnection() {
 void KeyLoop() {
     for (;;) {
         DrawTestWindow();
-        char text[4];
+        char text[8];
         listKeysPass = 1;
         if (testField == kFieldSignalling) {
             helpItem = 24;
