@@ -183,6 +183,21 @@ TEST_F(DataFilesTest, ASaveThatIsRefusedIsWriteProtect) {
     EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
 }
 
+TEST_F(DataFilesTest, ASaveIntoAWriteProtectedFolderKeepsTheOldFile) {
+    Bytes old = Bytes(256, 0x42);
+    Write("OLD.U1T", old);
+    // An immutable folder refuses new files and renames even to root.
+    if (std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "the file system has no immutable flag";
+    }
+    Press(key::Enter);
+    int r = SaveDataFile("OLD.U1T");
+    std::system(("chattr -i '" + folder + "'").c_str());
+    EXPECT_EQ(r, 1);
+    EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
+    EXPECT_EQ(Read("OLD.U1T"), old);
+}
+
 TEST_F(DataFilesTest, NewKeepsTheModelIdAndAsksFirst) {
     WorkImage[kModelCode] = 'Q';
     WorkImage[kRadioType2] = 'Z';
@@ -217,13 +232,18 @@ TEST_F(DataFilesTest, SaveConfirmationsAndTheirAnswers) {
         {"overwrite, Cancel preselected", true, key::Enter, 1, KeyEnter, false},
         {"overwrite, O", true, key::Char('o'), 0, KeyEsc, true},
         {"Esc", false, key::Esc, 0, KeyEsc, false},
+        {"Alt", false, {0, 0}, 1, KeyAlt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((folder + "/CUR.U1T").c_str());
         if (c.exists) Write("CUR.U1T", Bytes(256, 0x11));
         std::strcpy(currentFileName, "CUR.810");
-        Press(c.answer);
+        if (c.answer.scan) {
+            Press(c.answer);
+        } else {
+            h.Tap(kFlagAlt);
+        }
         EXPECT_EQ(RunFileOperation(FileSave), c.result);
         EXPECT_EQ(lastKey, c.lastKey);
         Bytes b = Read("CUR.U1T");
