@@ -9,43 +9,11 @@
 #include "core/radio_image.h"
 #include "edit/codes.h"
 #include "files/data_files.h"
-#include "support/program_fixture.h"
+#include "support/data_drive.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// A data folder A:\DATA on a drive of its own.
-struct DataFilesTest : ProgramTest {
-    TempDir drive;
-    std::string folder;
-
-    void SetUp() override {
-        ProgramTest::SetUp();
-        setenv("VCP58E_DRIVE_A", drive.path.c_str(), 1);
-        folder = drive.path + "/DATA";
-        mkdir(folder.c_str(), 0755);
-        std::memset(dataPath, 0, sizeof dataPath);
-        std::strcpy(dataPath, "A:\\DATA");
-        std::strcpy(dataFileExt, ".U1T");
-        std::strcpy(currentFileName, "VCP58E.810");
-        ClearRadioImage();
-        SetNewData(0);
-        modelIndex = 0;
-        oldTypeData = 0;
-    }
-    void TearDown() override {
-        unsetenv("VCP58E_DRIVE_A");
-        ProgramTest::TearDown();
-    }
-    void Write(const std::string& name, const Bytes& b) {
-        std::ofstream out(folder + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
-    Bytes Read(const std::string& name) {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+struct DataFilesTest : DataDriveTest {
     // A current-layout LR-450 image with every byte of its own.
     static Bytes CurrentImage() {
         Bytes b(256);
