@@ -19,7 +19,12 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD
 cmake --build "$top/build-fuzz" -j "$jobs"
 for f in "$top"/build-fuzz/fuzz_*; do
   [ -x "$f" ] || continue
-  echo "fuzzing $(basename "$f") for ${VCP_FUZZ_SECONDS:-20} s"
-  "$f" -max_total_time="${VCP_FUZZ_SECONDS:-20}" -print_final_stats=0 2>&1 | tail -2
+  name=$(basename "$f"); name=${name#fuzz_}
+  corpus=$(mktemp -d)
+  # Seeds of the project's own, copied: the fuzzer adds to its corpus.
+  [ -d "$top/fuzz/corpus/$name" ] && cp "$top/fuzz/corpus/$name"/* "$corpus"/
+  echo "fuzzing $name for ${VCP_FUZZ_SECONDS:-20} s"
+  "$f" -max_total_time="${VCP_FUZZ_SECONDS:-20}" -print_final_stats=0 "$corpus" 2>&1 | tail -2
+  rm -rf "$corpus"
 done
 echo "all tests passed"

@@ -333,7 +333,7 @@ void DrawMainStatus(int level) {
 
     // The model name followed directly by the two Radio Type 2 characters.
     char model[9] = "LR-450  ";
-    if (modelIndex == 1) model[4] = '1';
+    if (modelIndex == 1) model[3] = '1';
     model[6] = WorkImage[kRadioType2 + 1] ? static_cast<char>(WorkImage[kRadioType2 + 1]) : ' ';
     model[7] = WorkImage[kRadioType2] ? static_cast<char>(WorkImage[kRadioType2]) : ' ';
     PutTextAttr(level, 5, 2, colDisplayBack, model);

@@ -69,6 +69,25 @@ void OnEndSignal(int sig) {
     errno = e;
 }
 
+// A crash: the terminal first, then whatever handled the signal before
+// (a sanitizer's report, say), else the signal's default end.
+void OnFatalSignal(int sig, siginfo_t* info, void* context) {
+    RestoreTerminalNow();
+    const struct sigaction& before = gOldActions[sig];
+    sigaction(sig, &before, nullptr);
+    if (before.sa_flags & SA_SIGINFO) {
+        if (before.sa_sigaction != nullptr) {
+            before.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+        before.sa_handler(sig);
+        return;
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 void OnWinch(int) {
     gWinch = 1;
     WakeMainLoop();
@@ -100,7 +119,14 @@ void Install(int sig, void (*handler)(int), int flags) {
 }
 
 void InstallHandlers() {
-    for (int sig : kFatalSignals) Install(sig, OnEndSignal, SA_RESETHAND);
+    for (int sig : kFatalSignals) {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_sigaction = OnFatalSignal;
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, &gOldActions[sig]);
+    }
     for (int sig : kEndSignals) Install(sig, OnEndSignal, 0);
     Install(SIGWINCH, OnWinch, SA_RESTART);
     Install(SIGTSTP, OnTstp, SA_RESTART);

@@ -7,6 +7,9 @@
 #include "files/data_files.h"
 #include "files/file_dialogs.h"
 #include "link/clone_transfer.h"
+#include "service/frequency_table.h"
+#include "service/memory_map.h"
+#include "service/radio_function.h"
 #include "service/test_mode.h"
 #include "ui/setup_screens.h"
 #include "platform/host.h"
@@ -211,6 +214,9 @@ void RunItem(int menu, int i) {
                     RunTestMode();
                     ShowScreen(1);
                     break;
+                case 'F': EditFrequencyTable(); break;
+                case 'A': EditRadioFunction(); break;
+                case 'M': RunMemoryMap(); break;
                 default: break;
             }
             break;

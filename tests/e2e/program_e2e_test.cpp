@@ -75,6 +75,7 @@ TEST(ProgramE2e, BannerMainScreenAndExitThroughF3) {
     int status = t.WaitExit();
     ASSERT_NE(status, -1) << "still running\n" << t.Screen();
     EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << t.output.substr(t.output.size() > 2000 ? t.output.size() - 2000 : 0);
     ExpectGivenBack(t);
 }
 
@@ -100,7 +101,9 @@ TEST(ProgramE2e, KittyTerminalGetsItsFlagsPushedAndPopped) {
     t.Send("\x1b[R\x1b[1;1:3R");  // F3 as kitty 0.26 sends it
     ASSERT_TRUE(t.WaitAnywhere("Return to Dos !", 3000)) << t.Screen();
     t.Send("\x1b[13u\x1b[13;1:3u");
-    ASSERT_NE(t.WaitExit(), -1) << t.Screen();
+    int status = t.WaitExit();
+    ASSERT_NE(status, -1) << t.Screen();
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(t.kittyPops, 1);
     ExpectGivenBack(t);
 }
@@ -150,7 +153,9 @@ TEST(ProgramE2e, GoToDosRunsTheShellOnTheMainScreenAndComesBack) {
     t.Send("\x1b[R\x1b[1;1:3R");
     ASSERT_TRUE(t.WaitAnywhere("Return to Dos !", 3000)) << t.Screen();
     t.Send("\x1b[13u\x1b[13;1:3u");
-    ASSERT_NE(t.WaitExit(), -1) << t.Screen();
+    int status = t.WaitExit();
+    ASSERT_NE(status, -1) << t.Screen();
+    EXPECT_EQ(status, 0);
     ExpectGivenBack(t);
 }
 
@@ -164,9 +169,15 @@ TEST_P(GivenBackOnSignal, TerminalRestoredAndSignalKept) {
     kill(t.pid, GetParam());
     int status = t.WaitExit();
     ASSERT_NE(status, -1);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), GetParam());
+    if (GetParam() == SIGSEGV) {
+        // A sanitizer that takes the crash over after the terminal was
+        // given back ends the program its own way, never as a success.
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status));
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), GetParam());
+        }
     }
     ExpectGivenBack(t);
 }

@@ -163,6 +163,17 @@ TEST_F(ChannelEditorTest, CodeForAChannelWithoutFrequencyAsksForOne) {
     EXPECT_EQ(h.beeps, 2);
 }
 
+TEST_F(ChannelEditorTest, SpaceInTheFrequencyColumnDoesNothingAndF2OpensTheList) {
+    Press(key::Space, key::Right);
+    Run();
+    EXPECT_EQ(savedCursor[1], 1);  // Space neither moved nor opened anything
+    SetUp();
+    Press(key::F(2));
+    UntilScriptEnds([] { RunChannelEditor(); });
+    EXPECT_EQ(h.Text(21, 7, 17), "    Frequency    ");
+    EXPECT_EQ(h.Text(25, 9, 9), "461.26250");
+}
+
 TEST_F(ChannelEditorTest, ShiftF3DoesNothingWithoutFrequency) {
     Press(key::End, key::ShiftF(3));
     Run();

@@ -9,43 +9,11 @@
 #include "core/radio_image.h"
 #include "edit/codes.h"
 #include "files/data_files.h"
-#include "support/program_fixture.h"
+#include "support/data_drive.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// A data folder A:\DATA on a drive of its own.
-struct DataFilesTest : ProgramTest {
-    TempDir drive;
-    std::string folder;
-
-    void SetUp() override {
-        ProgramTest::SetUp();
-        setenv("VCP58E_DRIVE_A", drive.path.c_str(), 1);
-        folder = drive.path + "/DATA";
-        mkdir(folder.c_str(), 0755);
-        std::memset(dataPath, 0, sizeof dataPath);
-        std::strcpy(dataPath, "A:\\DATA");
-        std::strcpy(dataFileExt, ".U1T");
-        std::strcpy(currentFileName, "VCP58E.810");
-        ClearRadioImage();
-        SetNewData(0);
-        modelIndex = 0;
-        oldTypeData = 0;
-    }
-    void TearDown() override {
-        unsetenv("VCP58E_DRIVE_A");
-        ProgramTest::TearDown();
-    }
-    void Write(const std::string& name, const Bytes& b) {
-        std::ofstream out(folder + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
-    Bytes Read(const std::string& name) {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+struct DataFilesTest : DataDriveTest {
     // A current-layout LR-450 image with every byte of its own.
     static Bytes CurrentImage() {
         Bytes b(256);
@@ -183,6 +151,21 @@ TEST_F(DataFilesTest, ASaveThatIsRefusedIsWriteProtect) {
     EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
 }
 
+TEST_F(DataFilesTest, ASaveIntoAWriteProtectedFolderKeepsTheOldFile) {
+    Bytes old = Bytes(256, 0x42);
+    Write("OLD.U1T", old);
+    // An immutable folder refuses new files and renames even to root.
+    if (std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "the file system has no immutable flag";
+    }
+    Press(key::Enter);
+    int r = SaveDataFile("OLD.U1T");
+    std::system(("chattr -i '" + folder + "'").c_str());
+    EXPECT_EQ(r, 1);
+    EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
+    EXPECT_EQ(Read("OLD.U1T"), old);
+}
+
 TEST_F(DataFilesTest, NewKeepsTheModelIdAndAsksFirst) {
     WorkImage[kModelCode] = 'Q';
     WorkImage[kRadioType2] = 'Z';
@@ -217,13 +200,18 @@ TEST_F(DataFilesTest, SaveConfirmationsAndTheirAnswers) {
         {"overwrite, Cancel preselected", true, key::Enter, 1, KeyEnter, false},
         {"overwrite, O", true, key::Char('o'), 0, KeyEsc, true},
         {"Esc", false, key::Esc, 0, KeyEsc, false},
+        {"Alt", false, {0, 0}, 1, KeyAlt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((folder + "/CUR.U1T").c_str());
         if (c.exists) Write("CUR.U1T", Bytes(256, 0x11));
         std::strcpy(currentFileName, "CUR.810");
-        Press(c.answer);
+        if (c.answer.scan) {
+            Press(c.answer);
+        } else {
+            h.Tap(kFlagAlt);
+        }
         EXPECT_EQ(RunFileOperation(FileSave), c.result);
         EXPECT_EQ(lastKey, c.lastKey);
         Bytes b = Read("CUR.U1T");

@@ -6,39 +6,16 @@
 #include "core/radio_image.h"
 #include "files/data_files.h"
 #include "files/file_dialogs.h"
-#include "support/program_fixture.h"
+#include "support/data_drive.h"
 
 namespace {
 
-struct FileDialogsTest : ProgramTest {
-    TempDir drive;
-    std::string folder;
-
+struct FileDialogsTest : DataDriveTest {
     void SetUp() override {
-        ProgramTest::SetUp();
-        setenv("VCP58E_DRIVE_A", drive.path.c_str(), 1);
-        folder = drive.path + "/DATA";
-        mkdir(folder.c_str(), 0755);
-        std::memset(dataPath, 0, sizeof dataPath);
-        std::strcpy(dataPath, "A:\\DATA");
-        std::strcpy(dataFileExt, ".U1T");
+        DataDriveTest::SetUp();
         std::strcpy(currentFileName, "VCP58E.U1T");
-        ClearRadioImage();
-        SetNewData(0);
     }
-    void TearDown() override {
-        unsetenv("VCP58E_DRIVE_A");
-        ProgramTest::TearDown();
-    }
-    void Make(const std::string& name, uint8_t fill = 0x22) {
-        std::ofstream out(folder + "/" + name, std::ios::binary);
-        std::string b(256, static_cast<char>(fill));
-        out << b;
-    }
-    bool Exists(const std::string& name) {
-        struct stat st;
-        return stat((folder + "/" + name).c_str(), &st) == 0;
-    }
+    void Make(const std::string& name, uint8_t fill = 0x22) { Write(name, Bytes(256, fill)); }
 };
 
 TEST_F(FileDialogsTest, DirectoryIsInByteOrderWithDataFilesOnly) {

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "core/radio_image.h"
 #include "support/program_fixture.h"
 #include "ui/menu_bar.h"
@@ -90,7 +92,13 @@ TEST_F(MenuBarTest, ProgramMenuFollowsTheServiceWords) {
         factoryMode = c.vexil;
         memoryMapMode = c.hexvue;
         Press(key::Right, key::Right);  // File -> Program
-        Type("FAM");                     // hot letters of the service items
+        // Hot letters of the service items; a service screen that opens is
+        // closed again with Alt.
+        WorkImage[kRadioType2 + 1] = 'A';
+        for (char hot : std::string("FAM")) {
+            Type(std::string(1, hot));
+            if (hot == 'M' ? c.hexvue : c.vexil) h.Tap(kFlagAlt);
+        }
         Press(key::Esc);
         RunMenuBar();
         EXPECT_EQ(h.Text(12, 4, 27), "\xB3 Test mode               \xB3");
@@ -128,6 +136,21 @@ TEST_F(MenuBarTest, ExitConfirmation) {
         EXPECT_EQ(hotKeyBusy, 0);
         EXPECT_TRUE(h.script.empty());
     }
+}
+
+TEST_F(MenuBarTest, HotLettersSAndAInFile) {
+    // S saves at once under the current name: the confirmation comes up.
+    std::strcpy(currentFileName, "VCP58E.810");
+    std::memset(dataPath, 0, sizeof dataPath);
+    std::strcpy(dataPath, "Q:\\NOWHERE");  // an unmapped drive: the path box answers
+    Press(key::Char('s'), key::Enter, key::Esc);
+    RunMenuBar();
+    EXPECT_EQ(helpItem, 4);  // Save(=F4) is the current item
+    EXPECT_TRUE(h.script.empty());
+    // A starts save As with the drive and path entry.
+    Press(key::Char('a'));
+    UntilScriptEnds([] { RunMenuBar(); });
+    EXPECT_EQ(h.Text(14, 5, 18), "    Drive & Path :");
 }
 
 TEST_F(MenuBarTest, GoToDosRunsTheShellAndGoesBackToTheMainScreen) {
