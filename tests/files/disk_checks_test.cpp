@@ -11,6 +11,7 @@
 
 #include "core/program.h"
 #include "platform/scripted_host.h"
+#include "support/fresh_home.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
@@ -27,21 +28,11 @@ constexpr char kDiskFull[] = "Disk Full. Press any key.";
 class DiskChecksTest : public ::testing::Test {
   protected:
     ScriptedHost h;
-    std::string home;
-    std::vector<std::pair<std::string, std::string>> savedEnv;
+    FreshHome fresh;
+    const std::string home = fresh.path;
 
     void SetUp() override {
         SetHost(&h);
-        char tmpl[] = "/tmp/vcp58e-disk-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home = tmpl;
-        Keep("VCP58E_HOME");
-        setenv("VCP58E_HOME", home.c_str(), 1);
-        for (char l = 'A'; l <= 'Z'; l++) {
-            std::string var = std::string("VCP58E_DRIVE_") + l;
-            Keep(var);
-            unsetenv(var.c_str());
-        }
         fs::create_directories(home + "/A/vcp58e/data");
         std::ofstream(home + "/A/vcp58e/data/RADIO.U1T") << "x";
         std::ofstream(home + "/A/ROOT.U1T") << "x";
@@ -54,19 +45,7 @@ class DiskChecksTest : public ::testing::Test {
         Clear();
     }
 
-    void TearDown() override {
-        ReleaseAllScreens();
-        for (auto& [name, value] : savedEnv) {
-            if (value == "\x01") unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
-        }
-        fs::remove_all(home);
-    }
-
-    void Keep(const std::string& var) {
-        const char* v = std::getenv(var.c_str());
-        savedEnv.push_back({var, v ? v : "\x01"});
-    }
+    void TearDown() override { ReleaseAllScreens(); }
 
     void Clear() {
         for (Cell& c : h.video) c = {' ', 0x07};

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_home.h"
+
 extern const unsigned char kHelpFileData[];
 extern const std::size_t kHelpFileSize;
 
@@ -24,35 +26,10 @@ namespace {
 // user; the environment is put back afterwards.
 class DrivesTest : public ::testing::Test {
   protected:
-    std::string home;
-    std::vector<std::pair<std::string, std::string>> savedEnv;
+    FreshHome fresh;
+    const std::string home = fresh.path;
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/vcp58e-drives-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home = tmpl;
-        Keep("VCP58E_HOME");
-        setenv("VCP58E_HOME", home.c_str(), 1);
-        for (char l = 'A'; l <= 'Z'; l++) {
-            std::string var = std::string("VCP58E_DRIVE_") + l;
-            Keep(var);
-            unsetenv(var.c_str());
-        }
-        fs::create_directories(home + "/A");
-    }
-
-    void TearDown() override {
-        for (auto& [name, value] : savedEnv) {
-            if (value == "\x01") unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
-        }
-        fs::remove_all(home);
-    }
-
-    void Keep(const std::string& var) {
-        const char* v = std::getenv(var.c_str());
-        savedEnv.push_back({var, v ? v : "\x01"});
-    }
+    void SetUp() override { fs::create_directories(home + "/A"); }
 
     void Touch(const std::string& rel) {
         fs::create_directories(fs::path(home + "/" + rel).parent_path());
