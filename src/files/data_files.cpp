@@ -58,8 +58,12 @@ void BuildDataFilePath(const char* name, char* out) {
     std::snprintf(out, kPathSize, "%.*s%s%s", static_cast<int>(len), dataPath, len > 3 ? "\\" : "", name);
 }
 
-// Resolves a DOS path on its drive, recording a disk error the medium met.
-static bool HostPath(const char* dosPath, std::string* hostPath) {
+// The host path of a data file in dataPath, with diskErrorCode cleared
+// first and set when the medium failed while looking.
+static bool DataFileHostPath(const char* name, std::string* hostPath) {
+    char dosPath[kPathSize];
+    BuildDataFilePath(name, dosPath);
+    diskErrorCode = 0;
     FileStatus st = ResolveDosPath(dosPath, hostPath);
     if (!st.ok && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     return st.ok;
@@ -114,13 +118,10 @@ void RedrawTableHeadings() {
 
 int LoadDataFile(const char* name) {
     editorModel = modelIndex;
-    char dosPath[kPathSize];
-    BuildDataFilePath(name, dosPath);
-    diskErrorCode = 0;
     std::string path;
     uint8_t data[kImageSize];
     size_t got = 0;
-    bool opened = HostPath(dosPath, &path);
+    bool opened = DataFileHostPath(name, &path);
     if (opened) {
         FileStatus st = ReadFileBytes(path, data, sizeof data, &got);
         if (!st.ok && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
@@ -146,11 +147,8 @@ int LoadDataFile(const char* name) {
 }
 
 int SaveDataFile(const char* name) {
-    char dosPath[kPathSize];
-    BuildDataFilePath(name, dosPath);
-    diskErrorCode = 0;
     std::string path;
-    if (!HostPath(dosPath, &path)) return diskErrorCode ? ReportDiskError() : 2;
+    if (!DataFileHostPath(name, &path)) return diskErrorCode ? ReportDiskError() : 2;
 
     StoreWorkImage();
     ConvertImageLayout(LayoutPack);
@@ -175,11 +173,8 @@ int SaveDataFile(const char* name) {
 }
 
 int DeleteDataFile(const char* name) {
-    char dosPath[kPathSize];
-    BuildDataFilePath(name, dosPath);
-    diskErrorCode = 0;
     std::string path;
-    if (HostPath(dosPath, &path) && FileExists(path)) {
+    if (DataFileHostPath(name, &path) && FileExists(path)) {
         if (unlink(path.c_str()) == 0) return 0;
         int kind = DiskErrorFromErrno(errno);
         if (kind) RecordDiskError(static_cast<uint8_t>(kind));
