@@ -55,14 +55,7 @@ struct TestModeTest : RadioLinkTest {
 
     // Runs test mode until it ends or waits for a key the script does not
     // have; then the log.
-    Lines Run() {
-        try {
-            RunTestMode();
-        } catch (ScriptEnd&) {
-        }
-        sim.Stop();
-        return sim.Log();
-    }
+    Lines Run() { return RunForLog(RunTestMode); }
 };
 
 TEST_F(TestModeTest, StartSequenceAndTransmitterOnAndOff) {

@@ -86,14 +86,7 @@ struct TuningTest : RadioLinkTest {
         Press(key::Enter);
     }
 
-    Lines Run() {
-        try {
-            RunTestMode();
-        } catch (ScriptEnd&) {
-        }
-        sim.Stop();
-        return sim.Log();
-    }
+    Lines Run() { return RunForLog(RunTestMode); }
 
     // The log after the test mode start and the F10 that opened the menu.
     Lines Tuning(const Lines& log) {

@@ -233,6 +233,18 @@ struct RadioLinkTest : ProgramTest {
         ProgramTest::TearDown();
     }
 
+    // Runs a screen until it ends or waits for a key the script does not
+    // have, stops the radio, and gives what it logged.
+    template <typename F>
+    LogLines RunForLog(F screen) {
+        try {
+            screen();
+        } catch (ScriptEnd&) {
+        }
+        sim.Stop();
+        return sim.Log();
+    }
+
     // Whether a row of the screen shows the text.
     bool Shows(const std::string& text) const {
         for (int row = 0; row < kScreenRows; row++)
