@@ -73,6 +73,7 @@ namespace {
 
 constexpr int kMaxLinks = 40;             // as the kernel follows them
 constexpr time_t kStaleSeconds = 60;      // a temporary file older than this is left over
+constexpr off_t kMaxInPlaceCopy = 1 << 24;  // bytes of an old file kept while it is rewritten
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -195,6 +196,11 @@ FileStatus WriteInPlace(const std::string& target, const uint8_t* data, size_t l
         int err = errno;
         close(fd);
         return Failure(err);
+    }
+    // The files the program writes are small; a huge one has no copy kept.
+    if (st.st_size > kMaxInPlaceCopy) {
+        close(fd);
+        return Failure(EFBIG);
     }
     std::vector<uint8_t> old(static_cast<size_t>(st.st_size));
     int err = ReadAll(fd, old.data(), old.size());

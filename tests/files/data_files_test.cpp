@@ -189,9 +189,13 @@ TEST_F(DataFilesTest, AFileInAnImmutableFolderIsSavedInPlace) {
     if (std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "the file system has no immutable flag";
     }
-    int r = SaveDataFile("OLD.U1T");
-    std::system(("chattr -i '" + folder + "'").c_str());
-    EXPECT_EQ(r, 0);
+    struct Mutable {
+        std::string f;
+        ~Mutable() { std::system(("chattr -i '" + f + "'").c_str()); }
+    } undo{folder};
+    Press(key::Enter);  // for a message that must not come
+    EXPECT_EQ(SaveDataFile("OLD.U1T"), 0);
+    EXPECT_EQ(h.beeps, 0);
     Bytes now = Read("OLD.U1T");
     ASSERT_EQ(now.size(), 256u);
     EXPECT_EQ(now[0], 0xFF);  // the new data

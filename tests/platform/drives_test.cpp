@@ -233,13 +233,13 @@ TEST_F(DrivesTest, ACutShortHelpFileIsInstalledAgain) {
     for (size_t cut : {size_t{0}, size_t{1000}, kHelpFileSize - 1}) {
         std::ofstream(help, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
         FirstStartSetup();
-        EXPECT_EQ(Help(), whole) << cut;
+        EXPECT_TRUE(Help() == whole) << cut << ": " << Help().size() << " bytes";
     }
     // A help file of the user's own is kept, of any size.
     for (std::string mine : {std::string("mine"), std::string(whole).replace(10, 4, "MINE")}) {
         std::ofstream(help, std::ios::binary | std::ios::trunc) << mine;
         FirstStartSetup();
-        EXPECT_EQ(Help(), mine);
+        EXPECT_TRUE(Help() == mine) << Help().size() << " bytes";
     }
 }
 
@@ -266,7 +266,8 @@ TEST_F(DrivesTest, AKilledHelpInstallLeavesNoDebris) {
         waitpid(pid, nullptr, 0);
         FirstStartSetup();  // the next start
         std::ifstream in(help, std::ios::binary);
-        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), whole) << "run " << run;
+        std::string now((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(now == whole) << "run " << run << ": " << now.size() << " bytes";
         for (const auto& e : fs::directory_iterator(folder))
             EXPECT_NE(e.path().filename().string()[0], '.') << "run " << run << ": " << e.path();
     }

@@ -36,7 +36,13 @@ void RunInChild(bool asUser, int limitSeconds, F body) {
         if (asUser && geteuid() == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
         }
-        body();
+        // Nothing may leave the child but its exit: an exception would
+        // carry it on through the rest of the test run.
+        try {
+            body();
+        } catch (...) {
+            ADD_FAILURE() << "the child ended by an exception (a key it waited for, say)";
+        }
         std::fflush(stdout);
         _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
