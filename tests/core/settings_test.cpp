@@ -146,14 +146,12 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     small.rlim_cur = 40;
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    Press(key::Enter);
-    WriteSetupFile();
+    int error = WriteSetupFile();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(Bytes(), old);
-    EXPECT_EQ(h.beeps, 2);
-    EXPECT_NE(h.Row(11).find("Disk not inserted. Press any key."), std::string::npos) << h.Row(11);
-    EXPECT_TRUE(h.script.empty());
+    // Not a write protection: the exit reports it as "Disk not inserted."
+    EXPECT_EQ(error, 3);
     EXPECT_EQ(diskErrorCode, 0);
 }
 
@@ -167,9 +165,8 @@ TEST_F(SettingsTest, ProtectionsOfTheSetupFileHold) {
     chmod(file.c_str(), 0444);
     GiveToUser(file);
     AsOrdinaryUser([&] {
-        WriteSetupFile();
+        EXPECT_EQ(WriteSetupFile(), 0);  // nothing to report
         EXPECT_EQ(Bytes(), old);
-        EXPECT_EQ(h.beeps, 0);
         struct stat st;
         ASSERT_EQ(stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -179,8 +176,7 @@ TEST_F(SettingsTest, ProtectionsOfTheSetupFileHold) {
     chmod(home.path.c_str(), 0555);
     AsOrdinaryUser([&] {
         displayMode = 0;
-        WriteSetupFile();
-        EXPECT_EQ(h.beeps, 0);
+        EXPECT_EQ(WriteSetupFile(), 0);
         std::vector<uint8_t> now = Bytes();
         ASSERT_EQ(now.size(), 80u);
         EXPECT_EQ(now[10], 0);
@@ -196,7 +192,7 @@ TEST_F(SettingsTest, ALinkedSetupFileStaysALink) {
     std::string real = home.path + "/real.bk";
     { std::ofstream(real) << "old"; }
     ASSERT_EQ(symlink("real.bk", file.c_str()), 0);
-    WriteSetupFile();
+    EXPECT_EQ(WriteSetupFile(), 0);
     struct stat st;
     ASSERT_EQ(lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -212,11 +208,10 @@ TEST_F(SettingsTest, SpecialFilesInPlaceOfTheSetupFileAreLeftAlone) {
         SCOPED_TRACE(SpecialFiles::kNames[kind]);
         special.Make(kind, file);
         Responsive([&] {
-            ReadSetupFile();
+            EXPECT_EQ(ReadSetupFile(), 0);
             EXPECT_EQ(displayMode, 1);  // the defaults
             EXPECT_STREQ(dataPath, "A:\\VCP58E\\DATA");
-            WriteSetupFile();
-            EXPECT_EQ(h.beeps, 0);
+            EXPECT_EQ(WriteSetupFile(), 0);
         });
         struct stat st;
         ASSERT_EQ(lstat(file.c_str(), &st), 0);
