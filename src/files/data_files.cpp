@@ -1,8 +1,5 @@
 #include "files/data_files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +31,11 @@ int ReportDiskError() {
 }
 
 }  // namespace
+
+void ReportBadFileName() {
+    ErrorBox("Bad file name. Press any key.", 0);
+    WaitAnyKey();
+}
 
 void BuildDataFilePath(const char* name, char* out) {
     size_t len = strnlen(dataPath, sizeof dataPath);
@@ -109,10 +111,11 @@ int SaveDataFile(const char* name) {
 
 int DeleteDataFile(const char* name) {
     std::string path;
-    if (DataFileHostPath(name, &path) && FileExists(path)) {
-        if (unlink(path.c_str()) == 0) return 0;
-        int kind = DiskErrorFromErrno(errno);
-        if (kind) RecordDiskError(static_cast<uint8_t>(kind));
+    if (DataFileHostPath(name, &path)) {
+        // A file the user made read-only is kept: "write protect".
+        FileStatus st = RemoveFile(path);
+        if (st.ok) return 0;
+        if (st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     }
     if (diskErrorCode != 0) ReportDiskError();
     diskErrorCode = 0;
@@ -137,6 +140,13 @@ int RunFileOperation(int op) {
     if (op == FileSave) {
         std::snprintf(entryName, sizeof entryName, "%.12s", currentFileName);
         ReplaceFileExtension(entryName, sizeof entryName);
+    }
+    // A name that is no DOS 8.3 name is never written: it could name a
+    // hidden file (".U1T") or one the directory list never shows.
+    if ((op == FileSave || op == FileSaveAs) && !IsDosFileName(entryName)) {
+        ReportBadFileName();
+        CutExtension(entryName, sizeof entryName);
+        return 1;
     }
     char line1[48], line2[48] = "";
     uint8_t attr = colWindow;

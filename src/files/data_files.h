@@ -18,6 +18,9 @@ constexpr int kPathSize = 60;
 // dataPath, a backslash unless it is a drive root, the name (kPathSize bytes).
 void BuildDataFilePath(const char* name, char* out);
 
+// "Bad file name. Press any key." and a key.
+void ReportBadFileName();
+
 void NewData();
 // Confirmation, notice and the operation on entryName. 0 done, or left with
 // Esc (lastKey KeyEsc); non-zero declined, aborted or failed.
