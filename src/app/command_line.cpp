@@ -244,7 +244,7 @@ const Subcommand* FindSubcommand(const char* word) {
 }
 
 int UsageError(const Subcommand& s, const std::string& what) {
-    Complain("vcp58e " + std::string(s.name) + ": " + what + "\nUsage: " + s.usage + "\nSee vcp58e --help.");
+    Complain(std::string(s.name) + ": " + what + "\nUsage: " + s.usage + "\nSee vcp58e --help.");
     return kExitUsage;
 }
 
