@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/command_line.h"
-#include "core/program.h"
+#include "app/program.h"
 #include "platform/batch_host.h"
 #include "platform/host.h"
 #include "platform/terminal_host.h"
