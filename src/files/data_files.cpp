@@ -67,20 +67,24 @@ int LoadDataFile(const char* name) {
     if (diskErrorCode != 0) return ReportDiskError();
     if (!opened) return 2;
 
-    // A shorter file leaves the rest of the image as it was.
-    std::memcpy(RadioImage, data, got);
-    ConvertImageLayout(LayoutUnpack);
-    LoadWorkImage();
+    TakeLoadedImage(data, got);
     std::snprintf(currentFileName, sizeof currentFileName, "%s", name);
     lastKey = KeyEsc;
+    RedrawTableHeadings();
+    return 0;
+}
+
+void TakeLoadedImage(const uint8_t* data, size_t got) {
+    // A shorter file leaves the rest of the image as it was.
+    std::memcpy(RadioImage, data, got < kImageSize ? got : kImageSize);
+    ConvertImageLayout(LayoutUnpack);
+    LoadWorkImage();
     if (WorkImage[kTotTime] == 0) {
         WorkImage[kTotPreAlert] = 0;
         WorkImage[kTotRekeyTime] = 0;
         WorkImage[kTotResetTime] = 0;
     }
     FixEmptyCodes();
-    RedrawTableHeadings();
-    return 0;
 }
 
 int SaveDataFile(const char* name) {

@@ -35,6 +35,21 @@ static bool MakeDirs(const std::string& path) {
 
 bool EnsureProgramHome() { return MakeDirs(ProgramHome()); }
 
+bool MakeFolderTree(const std::string& path) { return MakeDirs(path); }
+
+std::vector<std::string> FolderFiles(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* d = opendir(path.c_str());
+    if (d == nullptr) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (FileExists(path + "/" + name)) names.push_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
 int DiskErrorFromErrno(int err) {
     switch (err) {
         case 0:
@@ -368,6 +383,60 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
         if (stale) unlinkat(dfd, n, 0);
     }
     closedir(d);
+}
+
+FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists) {
+    *exists = false;
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string tmp = dir + "/.vcp58e-XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return Failure(errno);
+    fchmod(fd, 0644);
+    size_t done = 0;
+    while (done < len) {
+        ssize_t n = write(fd, data + done, len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : ENOSPC;
+            close(fd);
+            unlink(tmp.c_str());
+            return Failure(err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0) {
+        int err = errno;
+        unlink(tmp.c_str());
+        return Failure(err);
+    }
+    // link() refuses a name that is taken, where rename() would replace it.
+    int linked = link(tmp.c_str(), path.c_str());
+    int err = errno;
+    unlink(tmp.c_str());
+    if (linked != 0) {
+        *exists = err == EEXIST;
+        return Failure(err);
+    }
+    return {true, 0, false};
+}
+
+FileStatus AppendFileBytes(const std::string& path, const uint8_t* data, size_t len) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return Failure(errno);
+    size_t done = 0;
+    while (done < len) {
+        ssize_t n = write(fd, data + done, len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : ENOSPC;
+            close(fd);
+            return Failure(err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) return Failure(errno);
+    return {true, 0, false};
 }
 
 bool FileExists(const std::string& path) {

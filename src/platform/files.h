@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // $VCP58E_HOME, else $XDG_DATA_HOME/vcp58e, else ~/.local/share/vcp58e.
 std::string ProgramHome();
@@ -62,6 +63,22 @@ extern const char kTemporaryPrefix[];
 // Removes the program's temporary files in folder that an interrupted run
 // left: those older than a minute and those whose writer is gone.
 void RemoveStaleTemporaryFiles(const std::string& folder);
+
+// Writes a new file that must not exist yet: the data goes to a temporary
+// file in the same folder, flushed to disk, which is then linked under the
+// name only if that name is free, so an existing file is never replaced and
+// a half-written file never carries the name. *exists is set when the name
+// was taken (and nothing was written).
+FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists);
+
+// Appends the bytes to the file, which is created when missing.
+FileStatus AppendFileBytes(const std::string& path, const uint8_t* data, size_t len);
+
+// Creates the folder and its parents where missing; false when that failed.
+bool MakeFolderTree(const std::string& path);
+// The names of the regular files in a folder (no order); empty when the
+// folder cannot be read.
+std::vector<std::string> FolderFiles(const std::string& path);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
