@@ -37,7 +37,7 @@ constexpr double kTargetFleetRatio = 1.3;
 double NowMs() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 std::string Beside(const char* name, const char* env) {

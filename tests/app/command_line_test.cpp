@@ -75,7 +75,9 @@ TEST_F(CliCommandTest, ReadWriteVerifyRoundTrip) {
     EXPECT_EQ(Count(backups, "-read"), 2);
     for (const std::string& b : backups) {
         Bytes bytes = SlurpBytes(home.path + "/backups/" + b);
-        if (b.find("before-write") != std::string::npos) EXPECT_EQ(bytes, memory);
+        if (b.find("before-write") != std::string::npos) {
+            EXPECT_EQ(bytes, memory);
+        }
     }
     r = Run({"backups"});
     EXPECT_EQ(r.code, kExitOk);

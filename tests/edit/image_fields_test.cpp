@@ -64,7 +64,9 @@ TEST(ImageFieldsTest, CsvImportChangesOnlyTheChannelTable) {
     ASSERT_TRUE(ImportImageText(csv, out.data(), &error)) << error;
     for (int i = 0; i < kImageSize; i++) {
         bool channelTable = i < 8 || (i >= kChCodes && i < kChCode9 + 8);
-        if (!channelTable) EXPECT_EQ(out[i], base[i]) << "byte " << i;
+        if (!channelTable) {
+            EXPECT_EQ(out[i], base[i]) << "byte " << i;
+        }
     }
     EXPECT_EQ(out[kChFreqNo + 2], 3);
     EXPECT_EQ(out[kChCodeSelect + 2], 9);
