@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     // End on the main screen, then measure.
     Operate(p, "\x1b", nullptr);
     p.Read(500);
-    const double opsSeconds = (PtyProgram::NowMs() - t0) / 1000.0;
+    const double opsSeconds = static_cast<double>(PtyProgram::NowMs() - t0) / 1000.0;
     const long rss1 = RssKiB(p.pid);
     const int fds1 = OpenFds(p.pid);
     const double cpu = p.CpuSeconds() - cpu0;
