@@ -187,7 +187,7 @@ TEST_P(GivenBackOnSignal, TerminalRestoredAndSignalKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GivenBackOnSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
 // A print command still at work when the program is ended goes with it,
 // whether the program could act (SIGTERM, SIGHUP) or not (SIGKILL). The

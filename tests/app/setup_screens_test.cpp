@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/program_fixture.h"
-#include "ui/menu_bar.h"
-#include "ui/setup_screens.h"
+#include "app/menu_bar.h"
+#include "app/setup_screens.h"
 
 namespace {
 
