@@ -247,6 +247,6 @@ TEST_P(PrintCommandEndsWithTheProgram, NoProcessLeftBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PrintCommandEndsWithTheProgram, ::testing::Values(SIGTERM, SIGHUP, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(DataFilesTest, ASaveToCNeedsNoDriveA) {
     setenv("VCP58E_DRIVE_A", (drive.path + "/absent").c_str(), 1);
     setenv("VCP58E_DRIVE_C", c.path.c_str(), 1);
     mkdir((c.path + "/DATA").c_str(), 0755);
-    std::strcpy(dataPath, "C:\DATA");
+    std::strcpy(dataPath, "C:\\DATA");
     std::strcpy(currentFileName, "NEW.810");
     Press(key::Enter);  // Ok
     EXPECT_EQ(RunFileOperation(FileSave), 0);
