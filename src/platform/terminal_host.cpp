@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void WakeMainLoop() {
 void OnEndSignal(int sig) {
     int e = errno;
     RestoreTerminalNow();
+    EndPrinterCommand();
     signal(sig, SIG_DFL);
     raise(sig);
     errno = e;
@@ -73,6 +75,7 @@ void OnEndSignal(int sig) {
 // (a sanitizer's report, say), else the signal's default end.
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
     RestoreTerminalNow();
+    EndPrinterCommand();
     const struct sigaction& before = gOldActions[sig];
     sigaction(sig, &before, nullptr);
     if (before.sa_flags & SA_SIGINFO) {

@@ -5,6 +5,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 
@@ -219,6 +223,66 @@ TEST_P(GivenBackOnSignal, TerminalRestoredAndSignalKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GivenBackOnSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT),
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+// A print command still at work when the program is ended goes with it,
+// whether the program could act (SIGTERM, SIGHUP) or not (SIGKILL). The
+// command ignores the hang-up that the closing terminal sends.
+class PrintCommandEndsWithTheProgram : public ::testing::TestWithParam<int> {};
+
+TEST_P(PrintCommandEndsWithTheProgram, NoProcessLeftBehind) {
+    E2eTerminal t;
+    char tmpl[] = "/tmp/vcp58e-e2e-pid-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string pidFile = dir + "/pid";
+    E2eOptions o;
+    o.env.push_back({"VCP58E_PRINTER", "|echo $$ > " + pidFile + "; trap '' HUP; exec sleep 100"});
+    ASSERT_TRUE(t.Start(o));
+    ASSERT_TRUE(t.WaitText(21, 5, kBanner[0].text, 3000)) << t.Screen();
+    t.Send(keys::kEnter);
+    ExpectMainScreen(t);
+    t.Send("\x1b[15~");  // F5: print the edit data
+    ASSERT_TRUE(t.WaitAnywhere("Edit data print out.", 3000)) << t.Screen();
+    t.Send(keys::kEnter);
+    ASSERT_TRUE(t.WaitAnywhere("Please wait for printing", 3000)) << t.Screen();
+    pid_t command = -1;
+    for (int i = 0; i < 300 && command <= 0; i++) {
+        FILE* f = std::fopen(pidFile.c_str(), "r");
+        if (f) {
+            if (std::fscanf(f, "%d", &command) != 1) command = -1;
+            std::fclose(f);
+        }
+        if (command <= 0) usleep(10000);
+    }
+    ASSERT_GT(command, 0);
+    kill(t.pid, GetParam());
+    ASSERT_NE(t.WaitExit(), -1);
+    // Gone, or at most a zombie waiting for a reaper that is not the test.
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+        char path[64], state = '?';
+        std::snprintf(path, sizeof path, "/proc/%d/stat", command);
+        FILE* f = std::fopen(path, "r");
+        if (!f) {
+            gone = true;
+            break;
+        }
+        char line[512] = {};
+        if (std::fgets(line, sizeof line, f)) {
+            const char* paren = std::strrchr(line, ')');
+            if (paren && paren[1] == ' ') state = paren[2];
+        }
+        std::fclose(f);
+        gone = state == 'Z';
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "print command " << command << " still running";
+    if (!gone) kill(command, SIGKILL);
+    std::remove(pidFile.c_str());
+    rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PrintCommandEndsWithTheProgram, ::testing::Values(SIGTERM, SIGHUP, SIGKILL),
                          [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
 }  // namespace
