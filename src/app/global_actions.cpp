@@ -7,14 +7,11 @@
 #include "help/help_viewer.h"
 #include "help/printing.h"
 #include "ui/keyboard.h"
-
-namespace {
-constexpr int kPrintLevel = 93;
-}
+#include "ui/screen.h"
 
 void InstallGlobalActions() {
     globalActions.help = [] { ShowHelp(); };
     globalActions.exit = [] { ConfirmExit(); };
     globalActions.save = [] { RunFileOperation(FileSave); };
-    globalActions.print = [](int reportKind) { PrintReport(kPrintLevel, reportKind, 0); };
+    globalActions.print = [](int reportKind) { PrintReport(kSlotPrint, reportKind, 0); };
 }

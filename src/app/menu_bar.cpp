@@ -105,26 +105,26 @@ int BottomRow(int menu) {
 void SetHelpTopic(int menu, int i) {
     switch (menu) {
         case kFile:
-            helpContext = 10;
-            helpItem = static_cast<int16_t>(i + 2);
+            helpContext = kHelpPageFile;
+            helpItem = static_cast<int16_t>(kHelpTopicNew + i);
             break;
         case kEdit:
-            helpContext = static_cast<int16_t>(120 + i);
-            helpItem = 1000;
+            helpContext = static_cast<int16_t>(kHelpPageKeyAssign + i);
+            helpItem = kHelpIndexItem;
             break;
         case kProgram: {
             const char hot = ItemAt(menu, i).hot;
-            helpContext = hot == 'T' ? 132 : 13;
-            helpItem = hot == 'R' ? 21 : hot == 'W' ? 22 : 1000;
+            helpContext = hot == 'T' ? kHelpPageTestMode : kHelpPageProgram;
+            helpItem = hot == 'R' ? kHelpTopicReadRadio : hot == 'W' ? kHelpTopicWriteRadio : kHelpIndexItem;
             break;
         }
         case kSetup:
-            helpContext = i == 1 ? 141 : 14;
-            helpItem = i == 0 ? 33 : i == 1 ? 1000 : 43;
+            helpContext = i == 1 ? kHelpPageDisplay : kHelpPageSetup;
+            helpItem = i == 0 ? kHelpTopicComPort : i == 1 ? kHelpIndexItem : kHelpTopicHelpPath;
             break;
         default:
-            helpContext = 15;
-            helpItem = static_cast<int16_t>(44 + i);
+            helpContext = kHelpPageHelp;
+            helpItem = static_cast<int16_t>(kHelpItemHelpMenu + i);
             break;
     }
 }
@@ -165,11 +165,11 @@ void DrawPullDownInto(int level, int menu, int item) {
 // Each menu is drawn over the base screen kept in slot 0, so any other open
 // menu disappears.
 void DrawPullDown(int menu) {
-    SaveScreen(1);
-    CopyScreen(1, 0);
-    DrawPullDownInto(1, menu, currentItem[menu]);
-    DrawKeyHelp(1, "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "");
-    ShowScreen(1);
+    SaveScreen(kSlotMenu);
+    CopyScreen(kSlotMenu, kSlotBase);
+    DrawPullDownInto(kSlotMenu, menu, currentItem[menu]);
+    DrawKeyHelp(kSlotMenu, "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "");
+    ShowScreen(kSlotMenu);
     SetHelpTopic(menu, currentItem[menu]);
 }
 
@@ -181,7 +181,7 @@ void RunAsHotKey(uint8_t hotKey, Action action) {
     activeHotKey = hotKey;
     action();
     hotKeyBusy = 0;
-    activeHotKey = 0;
+    activeHotKey = kHotKeyNone;
 }
 
 void RunItem(int menu, int i) {
@@ -190,15 +190,15 @@ void RunItem(int menu, int i) {
             switch (i) {
                 case 0: NewData(); break;
                 case 1: FileDialog(FileLoad); break;
-                case 2: RunAsHotKey(4, RunSaveAction); break;
+                case 2: RunAsHotKey(kHotKeySave, RunSaveAction); break;
                 case 3: FileDialog(FileSaveAs); break;
                 case 4: FileDialog(FileDelete); break;
-                case 5: RunAsHotKey(5, [] { RunPrintAction(1); }); break;
+                case 5: RunAsHotKey(kHotKeyPrint, [] { RunPrintAction(kReportEditData); }); break;
                 case 6:
                     GoToDos();
                     lastKey = KeyEsc;
                     break;
-                default: RunAsHotKey(3, ConfirmExit); break;
+                default: RunAsHotKey(kHotKeyExit, ConfirmExit); break;
             }
             break;
         case kEdit:
@@ -210,9 +210,9 @@ void RunItem(int menu, int i) {
                 case 'R': RunCloneTransfer(0); break;
                 case 'W': RunCloneTransfer(1); break;
                 case 'T':
-                    SaveScreen(1);
+                    SaveScreen(kSlotMenu);
                     RunTestMode();
-                    ShowScreen(1);
+                    ShowScreen(kSlotMenu);
                     break;
                 case 'F': EditFrequencyTable(); break;
                 case 'A': EditRadioFunction(); break;
@@ -226,7 +226,7 @@ void RunItem(int menu, int i) {
             else SetupHelpPath();
             break;
         case kHelp:
-            lastKey = 1;
+            lastKey = KeyF(1);
             HandleGlobalKeys();
             break;
     }
@@ -281,16 +281,16 @@ void RunMenuBar() {
 }
 
 void GoToDos() {
-    SaveScreen(70);
-    FillChars(70, 0);
-    FillAttrs(70, 0x07);
-    DrawEdgeRow(70, 20, 0, 40, frame::kDoubleTop);
-    DrawEdgeRow(70, 20, 1, 40, frame::kDoubleSide);
-    DrawEdgeRow(70, 20, 2, 40, frame::kDoubleSide);
-    PutText(70, 21, 2, "      Type EXIT to return to ZEL      ");
-    DrawEdgeRow(70, 20, 3, 40, frame::kDoubleSide);
-    DrawEdgeRow(70, 20, 4, 40, frame::kDoubleBottom);
-    ShowScreen(70);
+    SaveScreen(kSlotGoToDos);
+    FillChars(kSlotGoToDos, 0);
+    FillAttrs(kSlotGoToDos, 0x07);
+    DrawEdgeRow(kSlotGoToDos, 20, 0, 40, frame::kDoubleTop);
+    DrawEdgeRow(kSlotGoToDos, 20, 1, 40, frame::kDoubleSide);
+    DrawEdgeRow(kSlotGoToDos, 20, 2, 40, frame::kDoubleSide);
+    PutText(kSlotGoToDos, 21, 2, "      Type EXIT to return to ZEL      ");
+    DrawEdgeRow(kSlotGoToDos, 20, 3, 40, frame::kDoubleSide);
+    DrawEdgeRow(kSlotGoToDos, 20, 4, 40, frame::kDoubleBottom);
+    ShowScreen(kSlotGoToDos);
     SetCursor(0, 5);
     RestoreCursorShape();
     host().RunShell();
@@ -299,9 +299,9 @@ void GoToDos() {
 
 int ConfirmExit() {
     exitRequested = 0;
-    helpContext = 10;
-    helpItem = 9;
-    int r = ConfirmBox(71, colWindow, "Return to Dos !", "", 1);
+    helpContext = kHelpPageFile;
+    helpItem = kHelpTopicExit;
+    int r = ConfirmBox(kSlotExitConfirm, colWindow, "Return to Dos !", "", 1);
     exitRequested = static_cast<uint8_t>(r);
     lastKey = (r == 1 || lastKey == KeyEsc) ? KeyEsc : KeyHandled;
     return r;

@@ -67,27 +67,27 @@ void StartUp(int argc, char** argv) {
 }
 
 void ShowBanner() {
-    SaveScreen(0);
-    FillAttrs(0, colDisplayBack);
-    FillChars(0, ' ');
-    DrawScreenFrame(0, 0, 24);
-    PutText(0, 21, 5, "VCP-58E RADIO PROGRAMMING SOFTWARE");
-    PutText(0, 24, 7, "FOR LR-150/450 SERIES RADIO");
-    PutText(0, 28, 11, "VERSION    2.00");
-    PutText(0, 28, 12, "RELEASE    12/01/1997");
-    PutText(0, 27, 20, "Press any key to start.");
-    ShowScreen(0);
+    SaveScreen(kSlotBase);
+    FillAttrs(kSlotBase, colDisplayBack);
+    FillChars(kSlotBase, ' ');
+    DrawScreenFrame(kSlotBase, 0, 24);
+    PutText(kSlotBase, 21, 5, "VCP-58E RADIO PROGRAMMING SOFTWARE");
+    PutText(kSlotBase, 24, 7, "FOR LR-150/450 SERIES RADIO");
+    PutText(kSlotBase, 28, 11, "VERSION    2.00");
+    PutText(kSlotBase, 28, 12, "RELEASE    12/01/1997");
+    PutText(kSlotBase, 27, 20, "Press any key to start.");
+    ShowScreen(kSlotBase);
 }
 
 void PrepareMainScreen() {
-    SaveScreen(0);
-    FillAttrs(0, colDisplayBack);
-    FillChars(0, 0);
+    SaveScreen(kSlotBase);
+    FillAttrs(kSlotBase, colDisplayBack);
+    FillChars(kSlotBase, 0);
     SetNewData(0);
     hotKeyBusy = 0;
-    DrawMenuBar(0);
-    DrawMainFrame(0);
-    ShowScreen(0);
+    DrawMenuBar(kSlotBase);
+    DrawMainFrame(kSlotBase);
+    ShowScreen(kSlotBase);
 }
 
 void RunTopLevelLoop() {
@@ -95,14 +95,14 @@ void RunTopLevelLoop() {
     for (;;) {
         if (editorState) {
             RunChannelEditor();
-            helpItem = 1000;
+            helpItem = kHelpIndexItem;
         } else {
-            SaveScreen(0);
+            SaveScreen(kSlotBase);
             RunMenuBar();
-            ShowScreen(0);
-            SaveScreen(10);
-            DrawMainStatus(10);
-            ShowScreen(10);
+            ShowScreen(kSlotBase);
+            SaveScreen(kSlotMainScreen);
+            DrawMainStatus(kSlotMainScreen);
+            ShowScreen(kSlotMainScreen);
         }
         if (exitRequested) return;
         editorState = !editorState;
@@ -117,10 +117,10 @@ void ExitProgram() {
         ShowDiskError(error);
         WaitAnyKey();
     }
-    SaveScreen(0);
-    FillChars(0, 0);
-    FillAttrs(0, 0x07);
-    ShowScreen(0);
+    SaveScreen(kSlotBase);
+    FillChars(kSlotBase, 0);
+    FillAttrs(kSlotBase, 0x07);
+    ShowScreen(kSlotBase);
     RestoreCursorShape();
     RemoveLinkTickHook();
     SetCursor(0, 0);

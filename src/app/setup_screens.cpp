@@ -21,15 +21,15 @@ bool TogglesButton(int16_t key) {
 }
 
 void DrawPortWindow(int b) {
-    SaveScreen(63);
-    DrawWindow(63, 30, 4, 35, 6, colWindow);
-    PutText(63, 31, 6, "    Setup Communication Port     ");
-    PutText(63, 31, 8, "      [ COM1 ]    [ COM2 ]       ");
-    PutHotLetter(63, 42, 8, colWindow, '1');
-    PutHotLetter(63, 54, 8, colWindow, '2');
-    FillAttrRun(63, b == 0 ? 38 : 50, 8, colHighlight, 6);
-    DrawKeyHelp(63, kTwoButtonHelp, kTwoButtonShift);
-    ShowScreen(63);
+    SaveScreen(kSlotSetupPort);
+    DrawWindow(kSlotSetupPort, 30, 4, 35, 6, colWindow);
+    PutText(kSlotSetupPort, 31, 6, "    Setup Communication Port     ");
+    PutText(kSlotSetupPort, 31, 8, "      [ COM1 ]    [ COM2 ]       ");
+    PutHotLetter(kSlotSetupPort, 42, 8, colWindow, '1');
+    PutHotLetter(kSlotSetupPort, 54, 8, colWindow, '2');
+    FillAttrRun(kSlotSetupPort, b == 0 ? 38 : 50, 8, colHighlight, 6);
+    DrawKeyHelp(kSlotSetupPort, kTwoButtonHelp, kTwoButtonShift);
+    ShowScreen(kSlotSetupPort);
 }
 
 // The display colour mode window with the bar on b, into a slot.
@@ -47,10 +47,10 @@ void DrawModeWindowInto(int level, int b) {
 }
 
 void DrawModeWindow(int b) {
-    SaveScreen(61);
-    DrawModeWindowInto(61, b);
-    DrawKeyHelp(61, kTwoButtonHelp, kTwoButtonShift);
-    ShowScreen(61);
+    SaveScreen(kSlotSetupMode);
+    DrawModeWindowInto(kSlotSetupMode, b);
+    DrawKeyHelp(kSlotSetupMode, kTwoButtonHelp, kTwoButtonShift);
+    ShowScreen(kSlotSetupMode);
 }
 
 const char* const kRoleLines[8] = {
@@ -85,12 +85,12 @@ void DrawColourKeyHelp(int level) {
 }
 
 void DrawHelpPathWindow() {
-    SaveScreen(68);
-    DrawWindow(68, 12, 7, 55, 5, colWindow);
-    PutText(68, 13, 9, "     Drive & Path :                                  ");
-    PutText(68, 33, 9, helpPath);
-    DrawKeyHelp(68, "Enter:Input  Alt:Abort  Esc:Main", "");
-    ShowScreen(68);
+    SaveScreen(kSlotHelpPath);
+    DrawWindow(kSlotHelpPath, 12, 7, 55, 5, colWindow);
+    PutText(kSlotHelpPath, 13, 9, "     Drive & Path :                                  ");
+    PutText(kSlotHelpPath, 33, 9, helpPath);
+    DrawKeyHelp(kSlotHelpPath, "Enter:Input  Alt:Abort  Esc:Main", "");
+    ShowScreen(kSlotHelpPath);
 }
 
 }  // namespace
@@ -103,25 +103,25 @@ void SetupComPort() {
         return;
     }
     int b = comPort;
-    SaveScreen(62);
+    SaveScreen(kSlotSetupPortUnder);
     for (;;) {
-        helpContext = 14;
-        helpItem = 33;
+        helpContext = kHelpPageSetup;
+        helpItem = kHelpTopicComPort;
         DrawPortWindow(b);
         ReadKey();
         if (TogglesButton(lastKey)) {
             b ^= 1;
         } else if (lastKey == KeyEsc || lastKey == KeyAlt) {
-            DiscardScreen(62);
+            DiscardScreen(kSlotSetupPortUnder);
             return;
-        } else if (lastKey == 10) {
+        } else if (lastKey == KeyF(10)) {
             b = 0;
         } else if (lastChar == '1' || lastChar == '2' || lastKey == KeyEnter) {
             if (lastChar == '1') b = 0;
             if (lastChar == '2') b = 1;
             comPort = static_cast<uint8_t>(b);
             lastKey = KeyEsc;
-            DiscardScreen(62);
+            DiscardScreen(kSlotSetupPortUnder);
             return;
         }
     }
@@ -129,30 +129,30 @@ void SetupComPort() {
 
 void SetupDisplayMode() {
     if (monoDisplay == 1) {
-        SaveScreen(60);
+        SaveScreen(kSlotSetupMessageUnder);
         Beep(2);
-        SaveScreen(61);
-        DrawWindow(61, 20, 8, 40, 7, colError);
-        PutText(61, 21, 9, "                Error !               ");
-        PutText(61, 21, 11, "          Can not Setup Color.        ");
-        PutText(61, 21, 12, "    This Display is Monochrome CRT.   ");
-        PutText(61, 21, 13, "            Press any key.            ");
-        DrawKeyHelp(61, "", "");
-        ShowScreen(61);
+        SaveScreen(kSlotSetupMessage);
+        DrawWindow(kSlotSetupMessage, 20, 8, 40, 7, colError);
+        PutText(kSlotSetupMessage, 21, 9, "                Error !               ");
+        PutText(kSlotSetupMessage, 21, 11, "          Can not Setup Color.        ");
+        PutText(kSlotSetupMessage, 21, 12, "    This Display is Monochrome CRT.   ");
+        PutText(kSlotSetupMessage, 21, 13, "            Press any key.            ");
+        DrawKeyHelp(kSlotSetupMessage, "", "");
+        ShowScreen(kSlotSetupMessage);
         WaitAnyKey();
-        ShowScreen(60);
+        ShowScreen(kSlotSetupMessageUnder);
         lastKey = KeyEsc;
         displayMode = 1;
         return;
     }
     int b = displayMode;
     for (;;) {
-        helpContext = 141;
-        helpItem = 1000;
+        helpContext = kHelpPageDisplay;
+        helpItem = kHelpIndexItem;
         if (b == 0) {
-            helpContext = 1410;
+            helpContext = kHelpPageColors;
         } else {
-            helpItem = 34;
+            helpItem = kHelpTopicBlackColor;
         }
         DrawModeWindow(b);
         ReadKey();
@@ -167,16 +167,16 @@ void SetupDisplayMode() {
 
         displayMode = static_cast<uint8_t>(b);
         if (b == 1) {
-            helpItem = 34;
+            helpItem = kHelpTopicBlackColor;
             SetMonoColors();
             RedrawColorBackground(0);
             lastKey = KeyEsc;
             return;
         }
-        helpContext = 1410;
-        SaveScreen(61);
+        helpContext = kHelpPageColors;
+        SaveScreen(kSlotSetupColorsUnder);
         SetupColors();
-        ShowScreen(61);
+        ShowScreen(kSlotSetupColorsUnder);
         if (lastKey == KeyEsc) return;
     }
 }
@@ -190,14 +190,14 @@ void SetupColors() {
             RedrawColorBackground(r);
             apply = false;
         }
-        SaveScreen(62);
-        DrawColourKeyHelp(62);
-        ShowScreen(62);
-        SaveScreen(62);
-        DrawColourWindowInto(62, r);
-        ShowScreen(62);
-        helpContext = 1410;
-        helpItem = static_cast<int16_t>(r + 35);
+        SaveScreen(kSlotSetupColors);
+        DrawColourKeyHelp(kSlotSetupColors);
+        ShowScreen(kSlotSetupColors);
+        SaveScreen(kSlotSetupColors);
+        DrawColourWindowInto(kSlotSetupColors, r);
+        ShowScreen(kSlotSetupColors);
+        helpContext = kHelpPageColors;
+        helpItem = static_cast<int16_t>(kHelpTopicFirstColor + r);
         ReadKey();
 
         if (const char* p = lastChar ? std::strchr(kRoleLetters, lastChar) : nullptr) {
@@ -210,7 +210,7 @@ void SetupColors() {
             case KeyShiftF2: c = static_cast<uint8_t>((c - 0x10) & 0x7F); break;
             case KeyTab: c = static_cast<uint8_t>((c & 0xF0) | ((c + 1) & 0x0F)); break;
             case KeyShiftTab: c = static_cast<uint8_t>((c & 0xF0) | ((c - 1) & 0x0F)); break;
-            case 10: SetColorDefaults(); break;
+            case KeyF(10): SetColorDefaults(); break;
             case KeyAltF(7): colorRecord[8] = static_cast<uint8_t>((colorRecord[8] + 1) & 0x0F); break;
             case KeyAltF(8): colorRecord[8] = static_cast<uint8_t>(colorRecord[8] + 0x10); break;
             case KeyAltF(9): colorRecord[9] = static_cast<uint8_t>((colorRecord[9] + 1) & 0x0F); break;
@@ -228,23 +228,23 @@ void SetupColors() {
 }
 
 void RedrawColorBackground(int role) {
-    FillAttrs(0, colDisplayBack);
-    FillAttrRun(0, 0, 0, colBorderInfo, 80);
-    FillAttrRun(0, 0, 24, colBorderInfo, 80);
+    FillAttrs(kSlotBase, colDisplayBack);
+    FillAttrRun(kSlotBase, 0, 0, colBorderInfo, 80);
+    FillAttrRun(kSlotBase, 0, 24, colBorderInfo, 80);
     if (displayMode == 1) return;
-    CopyScreen(61, 0);
-    DrawSetupMenu(61, 1);
-    DrawModeWindowInto(61, 0);
-    SaveScreen(62);
-    CopyScreen(62, 61);
-    DrawColourWindowInto(62, role);
-    ShowScreen(62);
+    CopyScreen(kSlotSetupColorsUnder, kSlotBase);
+    DrawSetupMenu(kSlotSetupColorsUnder, 1);
+    DrawModeWindowInto(kSlotSetupColorsUnder, 0);
+    SaveScreen(kSlotSetupColors);
+    CopyScreen(kSlotSetupColors, kSlotSetupColorsUnder);
+    DrawColourWindowInto(kSlotSetupColors, role);
+    ShowScreen(kSlotSetupColors);
 }
 
 void SetupHelpPath() {
-    SaveScreen(67);
+    SaveScreen(kSlotHelpPathUnder);
     for (;;) {
-        helpContext = 14;
+        helpContext = kHelpPageSetup;
         DrawHelpPathWindow();
         char buffer[30];
         std::memcpy(buffer, helpPath, sizeof buffer);
@@ -252,13 +252,13 @@ void SetupHelpPath() {
         EditField(33, 9, colWindow, 28, kFieldPath, buffer);
         if (lastKey == KeyEsc || lastKey == KeyAlt) break;
         if (lastKey != KeyEnter) continue;
-        SaveScreen(68);
+        SaveScreen(kSlotHelpPath);
         int r = CheckDrivePath(buffer, helpFileName);
         if (r == 1) {
             ErrFileNotFound();
             WaitAnyKey();
         }
-        ShowScreen(68);
+        ShowScreen(kSlotHelpPath);
         if (r == 0) {
             std::memset(helpPath, 0, sizeof helpPath);
             std::memcpy(helpPath, buffer, sizeof helpPath - 1);
@@ -267,8 +267,8 @@ void SetupHelpPath() {
         }
     }
     if (lastKey == KeyEsc) {
-        DiscardScreen(67);
+        DiscardScreen(kSlotHelpPathUnder);
     } else {
-        ShowScreen(67);
+        ShowScreen(kSlotHelpPathUnder);
     }
 }

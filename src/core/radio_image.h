@@ -38,6 +38,15 @@ constexpr int kTuneQtDev = 0xF4;
 constexpr int kTuneDqtDev = 0xF5;
 constexpr int kTuneRfLow = 0xF6;
 
+// The radio moves its image in blocks of 8 bytes at addresses 0x00, 0x08 ...
+constexpr int kImageBlock = 8;
+// The tuning values stand from kTuningStart on, in the image's last two
+// blocks; TuningBlock holds them from there.
+constexpr int kTuningStart = 0xF0;
+constexpr int kTuningSecondBlock = kTuningStart + kImageBlock;  // 0xF8
+constexpr int kTuneValueCount = kTuneRfLow - kTuningStart + 1;  // 0xF0..0xF6
+static_assert(kTuningStart == kWorkSize, "the tuning values follow the editors' part of the image");
+
 constexpr uint16_t kNoCode = 0xFFFF;
 constexpr uint16_t kNoCodeToo = 0x7FFF;
 

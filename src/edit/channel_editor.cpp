@@ -61,26 +61,26 @@ void HighlightChannelNumber(int level) { FillAttrRun(level, 2, Row(curChannel), 
 
 // The cursor row back to the table's colour, and the channel numbers again.
 void ClearCursorRow() {
-    SaveScreen(10);
-    FillAttrRun(10, 2, Row(curChannel), colDisplayBack, 75);
-    DrawChannelNumbers(10);
-    ShowScreen(10);
+    SaveScreen(kSlotMainScreen);
+    FillAttrRun(kSlotMainScreen, 2, Row(curChannel), colDisplayBack, 75);
+    DrawChannelNumbers(kSlotMainScreen);
+    ShowScreen(kSlotMainScreen);
 }
 
 void DrawCode(int channel, int code, uint8_t attr) {
     char text[kCodeTextSize];
     FormatCode(channel, code, text);
-    SaveScreen(10);
-    PutTextAttr(10, CodeColumn(code), Row(channel), attr, text);
-    ShowScreen(10);
+    SaveScreen(kSlotMainScreen);
+    PutTextAttr(kSlotMainScreen, CodeColumn(code), Row(channel), attr, text);
+    ShowScreen(kSlotMainScreen);
 }
 
 // A message box over the main screen, which comes back after a key.
 void ErrorAndBack(void (*box)()) {
-    SaveScreen(14);
+    SaveScreen(kSlotEditorMessage);
     box();
     WaitAnyKey();
-    ShowScreen(14);
+    ShowScreen(kSlotEditorMessage);
 }
 
 bool RequireFrequency(int channel) {
@@ -94,15 +94,15 @@ void ShowInvalidData() { ErrorAndBack(ErrInvalidData); }
 void EditFrequencyCell() {
     char text[kFreqTextSize];
     FrequencyText(curChannel, text);
-    SaveScreen(10);
-    PutTextAttr(10, kFreqCol, Row(curChannel), colHighlight, text);
-    ShowScreen(10);
+    SaveScreen(kSlotMainScreen);
+    PutTextAttr(kSlotMainScreen, kFreqCol, Row(curChannel), colHighlight, text);
+    ShowScreen(kSlotMainScreen);
     ReadKey();
     // Frequencies are chosen from the table, never typed here.
-    if (lastKey == KeyF2 && lastChar == 0x3C) ChooseFrequency(text);
-    SaveScreen(10);
-    PutTextAttr(10, kFreqCol, Row(curChannel), colDisplayBack, text);
-    ShowScreen(10);
+    if (lastKey == KeyF2 && lastChar == kCharF2) ChooseFrequency(text);
+    SaveScreen(kSlotMainScreen);
+    PutTextAttr(kSlotMainScreen, kFreqCol, Row(curChannel), colDisplayBack, text);
+    ShowScreen(kSlotMainScreen);
     if (lastKey == KeyEnter) curColumn++;
 }
 
@@ -161,10 +161,10 @@ void EditSelectCell() {
             ValidateSelect(r, text);
             char cell[4];
             SelectText(curChannel, cell);
-            SaveScreen(10);
-            PutTextAttr(10, kSelectCol, row, colDisplayBack, cell);
-            FillAttrRun(10, 19, row, colDisplayBack, 3);
-            ShowScreen(10);
+            SaveScreen(kSlotMainScreen);
+            PutTextAttr(kSlotMainScreen, kSelectCol, row, colDisplayBack, cell);
+            FillAttrRun(kSlotMainScreen, 19, row, colDisplayBack, 3);
+            ShowScreen(kSlotMainScreen);
             curColumn++;
             return;
         }
@@ -176,9 +176,9 @@ void EditSelectCell() {
             continue;
         }
         if (EndsSelectCell(lastKey)) {
-            SaveScreen(10);
-            FillAttrRun(10, kSelectCol, row, colDisplayBack, 3);
-            ShowScreen(10);
+            SaveScreen(kSlotMainScreen);
+            FillAttrRun(kSlotMainScreen, kSelectCol, row, colDisplayBack, 3);
+            ShowScreen(kSlotMainScreen);
             return;
         }
     }
@@ -205,7 +205,7 @@ void EditCodeCell() {
     }
     if (ChannelHasFrequency(curChannel)) {
         bool chosen = false;
-        if (lastKey == KeyF2 && lastChar == 0x3C) {
+        if (lastKey == KeyF2 && lastChar == kCharF2) {
             ChooseCode(text);
             if (lastKey == KeyEsc || lastKey == KeyAlt) {
                 lastKey = KeyHandled;
@@ -278,24 +278,24 @@ void RedrawChannelRowsInto(int level) {
 }
 
 void RedrawChannelRows() {
-    SaveScreen(10);
-    RedrawChannelRowsInto(10);
-    ShowScreen(10);
+    SaveScreen(kSlotMainScreen);
+    RedrawChannelRowsInto(kSlotMainScreen);
+    ShowScreen(kSlotMainScreen);
 }
 
 void RedrawSelectCell() {
-    SaveScreen(10);
+    SaveScreen(kSlotMainScreen);
     if (ChannelHasFrequency(curChannel)) {
         char text[4];
         SelectText(curChannel, text);
-        PutTextAttr(10, kSelectCol, Row(curChannel), colDisplayBack, text);
+        PutTextAttr(kSlotMainScreen, kSelectCol, Row(curChannel), colDisplayBack, text);
     } else {
         char blanks[71];
         std::memset(blanks, ' ', 70);
         blanks[70] = 0;
-        PutTextAttr(10, kFreqCol, Row(curChannel), colDisplayBack, blanks);
+        PutTextAttr(kSlotMainScreen, kFreqCol, Row(curChannel), colDisplayBack, blanks);
     }
-    ShowScreen(10);
+    ShowScreen(kSlotMainScreen);
 }
 
 void DrawMainFrame(int level) {
@@ -342,9 +342,9 @@ void DrawMainStatus(int level) {
 }
 
 void RunChannelEditor() {
-    SaveScreen(10);
-    FillAttrRun(10, 2, Row(curChannel), colDisplayBack, 78);
-    DrawChannelNumbers(10);
+    SaveScreen(kSlotMainScreen);
+    FillAttrRun(kSlotMainScreen, 2, Row(curChannel), colDisplayBack, 78);
+    DrawChannelNumbers(kSlotMainScreen);
     curChannel = savedCursor[0];
     curColumn = savedCursor[1];
     if (modelIndex != editorModel) {
@@ -352,42 +352,42 @@ void RunChannelEditor() {
         curColumn = 0;
         editorModel = modelIndex;
     }
-    ShowScreen(10);
+    ShowScreen(kSlotMainScreen);
     RedrawSelectCell();
 
     ReplaceFileExtension(currentFileName, sizeof currentFileName);
 
     RedrawChannelRows();
-    SaveScreen(10);
-    HighlightChannelNumber(10);
-    DrawMainStatus(10);
-    ShowScreen(10);
+    SaveScreen(kSlotMainScreen);
+    HighlightChannelNumber(kSlotMainScreen);
+    DrawMainStatus(kSlotMainScreen);
+    ShowScreen(kSlotMainScreen);
     RedrawSelectCell();
 
     for (;;) {
         bool moved = MovesChannel(lastKey);
-        SaveScreen(10);
-        DrawMainStatus(10);
-        if (moved) HighlightChannelNumber(10);
-        ShowScreen(10);
+        SaveScreen(kSlotMainScreen);
+        DrawMainStatus(kSlotMainScreen);
+        if (moved) HighlightChannelNumber(kSlotMainScreen);
+        ShowScreen(kSlotMainScreen);
 
-        helpContext = 122;
+        helpContext = kHelpPageChannel;
         if (curColumn == 0) {
-            helpItem = 18;
+            helpItem = kHelpTopicFrequency;
             EditFrequencyCell();
             RedrawSelectCell();
             RedrawChannelRows();
         } else if (curColumn == 1) {
-            helpItem = 19;
+            helpItem = kHelpTopicSelectNo;
             EditSelectCell();
         } else {
-            helpItem = 19;
+            helpItem = kHelpTopicSelectNo;
             EditCodeCell();
             RedrawSelectCell();
         }
         MoveCursor(lastKey);
         if (lastKey == KeyShiftF(3) && ChannelHasFrequency(curChannel)) {
-            helpItem = 20;
+            helpItem = kHelpTopicChannelCopy;
             ChannelCopy();
         }
         if (lastKey == KeyAlt) {
@@ -406,7 +406,7 @@ void DrawMenuBar(int level) {
 
 // The headings of the channel table on the base screen, after new data came.
 void RedrawTableHeadings() {
-    if (!SlotOccupied(0)) return;
-    DrawMainFrame(0);
-    RedrawChannelRowsInto(0);
+    if (!SlotOccupied(kSlotBase)) return;
+    DrawMainFrame(kSlotBase);
+    RedrawChannelRowsInto(kSlotBase);
 }

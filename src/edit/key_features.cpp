@@ -19,8 +19,6 @@ constexpr uint8_t kErased = 0xFF;
 // ---------------------------------------------------------------------------
 // Key Assignment
 
-constexpr int kKeyUnder = 40;  // the screen under the window
-constexpr int kKeyLevel = 41;  // the window is composed here
 constexpr int kKeyCol = 20;
 constexpr int kKeyTop = 8;
 constexpr int kKeyWidth = 36;
@@ -41,24 +39,22 @@ const char* MoniKeyText(uint8_t value) {
 }
 
 void DrawKeyAssignment() {
-    SaveScreen(kKeyLevel);
-    DrawWindow(kKeyLevel, kKeyCol, kKeyTop, kKeyWidth, 5, colWindow);
-    PutText(kKeyLevel, kKeyCol + 1, kKeyTop + 1, "          Key Assignment          ");
-    DrawEdgeRowAttr(kKeyLevel, kKeyCol, kKeyTop + 2, colWindow, kKeyWidth, frame::kDoubleSeparator);
-    PutText(kKeyLevel, kKeyCol + 1, kMoniRow, "  Moni key  : [                 ] ");
-    PutText(kKeyLevel, kMoniValueCol, kMoniRow, MoniKeyText(WorkImage[kMoniKey]));
-    FillAttrRun(kKeyLevel, 23, kMoniRow, colHighlight, 8);
-    FillAttrRun(kKeyLevel, 35, kMoniRow, colHighlight, 19);
-    PutHotLetter(kKeyLevel, 23, kMoniRow, colHighlight, 'M');
-    DrawKeyHelp(kKeyLevel, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "Space,F2:Select");
-    ShowScreen(kKeyLevel);
+    SaveScreen(kSlotKeyAssign);
+    DrawWindow(kSlotKeyAssign, kKeyCol, kKeyTop, kKeyWidth, 5, colWindow);
+    PutText(kSlotKeyAssign, kKeyCol + 1, kKeyTop + 1, "          Key Assignment          ");
+    DrawEdgeRowAttr(kSlotKeyAssign, kKeyCol, kKeyTop + 2, colWindow, kKeyWidth, frame::kDoubleSeparator);
+    PutText(kSlotKeyAssign, kKeyCol + 1, kMoniRow, "  Moni key  : [                 ] ");
+    PutText(kSlotKeyAssign, kMoniValueCol, kMoniRow, MoniKeyText(WorkImage[kMoniKey]));
+    FillAttrRun(kSlotKeyAssign, 23, kMoniRow, colHighlight, 8);
+    FillAttrRun(kSlotKeyAssign, 35, kMoniRow, colHighlight, 19);
+    PutHotLetter(kSlotKeyAssign, 23, kMoniRow, colHighlight, 'M');
+    DrawKeyHelp(kSlotKeyAssign, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "Space,F2:Select");
+    ShowScreen(kSlotKeyAssign);
 }
 
 // ---------------------------------------------------------------------------
 // Optional Feature
 
-constexpr int kFeatureUnder = 42;  // the screen under the window
-constexpr int kFeatureLevel = 43;  // the window is composed here
 constexpr int kFeatureCol = 20;
 constexpr int kFeatureTop = 8;
 constexpr int kFeatureWidth = 37;
@@ -138,33 +134,33 @@ void EditText(int row, char* out) {
 }
 
 void DrawOptionalFeatures() {
-    SaveScreen(kFeatureLevel);
-    DrawWindow(kFeatureLevel, kFeatureCol, kFeatureTop, kFeatureWidth, 9, colWindow);
-    PutText(kFeatureLevel, kFeatureCol + 1, kFeatureTop + 1, "          Optional Feature         ");
-    DrawEdgeRowAttr(kFeatureLevel, kFeatureCol, kFeatureTop + 2, colWindow, kFeatureWidth, frame::kDoubleSeparator);
+    SaveScreen(kSlotFeatures);
+    DrawWindow(kSlotFeatures, kFeatureCol, kFeatureTop, kFeatureWidth, 9, colWindow);
+    PutText(kSlotFeatures, kFeatureCol + 1, kFeatureTop + 1, "          Optional Feature         ");
+    DrawEdgeRowAttr(kSlotFeatures, kFeatureCol, kFeatureTop + 2, colWindow, kFeatureWidth, frame::kDoubleSeparator);
     for (int row = 0; row < kFeatureRows; row++) {
         const int screenRow = kFirstFeatureRow + row;
-        PutText(kFeatureLevel, kFeatureCol + 1, screenRow, kLines[row].label);
+        PutText(kSlotFeatures, kFeatureCol + 1, screenRow, kLines[row].label);
         char text[4];
         ShownText(row, text);
-        PutText(kFeatureLevel, kValueCol, screenRow, text);
+        PutText(kSlotFeatures, kValueCol, screenRow, text);
         // "Off" and "***" carry no unit.
-        if (row != kSquelchRow && (text[0] == 'O' || text[0] == '*')) PutText(kFeatureLevel, kUnitCol, screenRow, " ");
+        if (row != kSquelchRow && (text[0] == 'O' || text[0] == '*')) PutText(kSlotFeatures, kUnitCol, screenRow, " ");
     }
     const int selectedRow = kFirstFeatureRow + featureRow;
-    FillAttrRun(kFeatureLevel, 23, selectedRow, colHighlight, 20);
+    FillAttrRun(kSlotFeatures, 23, selectedRow, colHighlight, 20);
     const bool locked = RowLocked(featureRow);
-    if (locked) FillAttrRun(kFeatureLevel, kValueCol - 1, selectedRow, colHighlight, 5);
+    if (locked) FillAttrRun(kSlotFeatures, kValueCol - 1, selectedRow, colHighlight, 5);
     for (int row = 0; row < kFeatureRows; row++) {
         uint8_t attr = row == featureRow ? colHighlight : colWindow;
-        PutHotLetter(kFeatureLevel, kLines[row].hotCol, kFirstFeatureRow + row, attr, kLines[row].hot);
+        PutHotLetter(kSlotFeatures, kLines[row].hotCol, kFirstFeatureRow + row, attr, kLines[row].hot);
     }
     if (locked) {
-        DrawKeyHelp(kFeatureLevel, "Arrows:Move  Alt:Abort  Esc:Main", "");
+        DrawKeyHelp(kSlotFeatures, "Arrows:Move  Alt:Abort  Esc:Main", "");
     } else {
-        DrawKeyHelp(kFeatureLevel, "Arrows:Move  Enter:Input  Space,F2:Up  Alt:Abort  Esc:Main", "Space,F2:Down");
+        DrawKeyHelp(kSlotFeatures, "Arrows:Move  Enter:Input  Space,F2:Up  Alt:Abort  Esc:Main", "Space,F2:Down");
     }
-    ShowScreen(kFeatureLevel);
+    ShowScreen(kSlotFeatures);
 }
 
 // Space/F2 up, Shift+Space/F2 down, with wrap-around.
@@ -218,10 +214,10 @@ int StepCyclic(int value, int maximum, int minimum, int replacement, int emptyMa
 }
 
 void EditKeyAssignment() {
-    SaveScreen(kKeyUnder);
+    SaveScreen(kSlotKeyAssignUnder);
     for (;;) {
-        helpContext = 120;
-        helpItem = 12;
+        helpContext = kHelpPageKeyAssign;
+        helpItem = kHelpTopicMoniKey;
         DrawKeyAssignment();
         ReadKey();
         if (lastKey == KeyEsc || lastKey == KeyAlt) break;
@@ -229,17 +225,17 @@ void EditKeyAssignment() {
             WorkImage[kMoniKey] = static_cast<uint8_t>(StepCyclic(WorkImage[kMoniKey], kMoniKeyMax, 0, 0, kErased));
         }
     }
-    ShowScreen(kKeyUnder);
+    ShowScreen(kSlotKeyAssignUnder);
 }
 
 void EditOptionalFeatures() {
     if (featureRow >= kFeatureRows) featureRow = 0;
-    SaveScreen(kFeatureUnder);
+    SaveScreen(kSlotFeaturesUnder);
     for (;;) {
-        helpContext = 121;
+        helpContext = kHelpPageFeatures;
         ApplyFeatureDefaults();
         DrawOptionalFeatures();
-        helpItem = static_cast<int16_t>(13 + featureRow);
+        helpItem = static_cast<int16_t>(kHelpTopicFirstFeature + featureRow);
 
         const int row = featureRow;
         const bool locked = RowLocked(row);
@@ -279,5 +275,5 @@ void EditOptionalFeatures() {
             default: break;
         }
     }
-    ShowScreen(kFeatureUnder);
+    ShowScreen(kSlotFeaturesUnder);
 }

@@ -14,14 +14,9 @@
 
 namespace {
 
-constexpr int16_t KeyF7 = 7;  // a page down in the QT/DQT list
-constexpr int16_t KeyF8 = 8;  // a page up
-
 // ---------------------------------------------------------------------------
 // Frequency list
 
-constexpr int kFreqUnder = 11;  // the main screen under the list
-constexpr int kFreqLevel = 12;  // the list is composed here
 constexpr int kFreqCol = 20;
 constexpr int kFreqTop = 6;
 constexpr int kFreqWidth = 19;
@@ -29,26 +24,24 @@ constexpr int kFreqTextCol = 25;
 
 // Rows 9.. hold the items, one per set entry of the frequency table, then "Off".
 void DrawFrequencyList(const int* entries, int n, int selection) {
-    SaveScreen(kFreqLevel);
-    DrawWindow(kFreqLevel, kFreqCol, kFreqTop, kFreqWidth, n + 5, colWindow);
-    PutText(kFreqLevel, kFreqCol + 1, kFreqTop + 1, "    Frequency    ");
-    DrawEdgeRowAttr(kFreqLevel, kFreqCol, kFreqTop + 2, colWindow, kFreqWidth, frame::kDoubleSeparator);
+    SaveScreen(kSlotFreqList);
+    DrawWindow(kSlotFreqList, kFreqCol, kFreqTop, kFreqWidth, n + 5, colWindow);
+    PutText(kSlotFreqList, kFreqCol + 1, kFreqTop + 1, "    Frequency    ");
+    DrawEdgeRowAttr(kSlotFreqList, kFreqCol, kFreqTop + 2, colWindow, kFreqWidth, frame::kDoubleSeparator);
     for (int i = 0; i < n; i++) {
         char text[kFreqTextSize];
         FormatFrequency(entries[i], text);
-        PutText(kFreqLevel, kFreqTextCol, kFreqTop + 3 + i, text);
+        PutText(kSlotFreqList, kFreqTextCol, kFreqTop + 3 + i, text);
     }
-    PutText(kFreqLevel, kFreqCol + 1, kFreqTop + 3 + n, "       Off       ");
-    FillAttrRun(kFreqLevel, kFreqTextCol, kFreqTop + 3 + selection, colHighlight, 9);
-    DrawKeyHelp(kFreqLevel, "\x18,\x19,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main", "Space,F2:Move");
-    ShowScreen(kFreqLevel);
+    PutText(kSlotFreqList, kFreqCol + 1, kFreqTop + 3 + n, "       Off       ");
+    FillAttrRun(kSlotFreqList, kFreqTextCol, kFreqTop + 3 + selection, colHighlight, 9);
+    DrawKeyHelp(kSlotFreqList, "\x18,\x19,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main", "Space,F2:Move");
+    ShowScreen(kSlotFreqList);
 }
 
 // ---------------------------------------------------------------------------
 // QT/DQT list
 
-constexpr int kCodeUnder = 19;  // the main screen under the list
-constexpr int kCodeLevel = 18;  // the list is composed here
 constexpr int kCodeCol = 59;
 constexpr int kCodeTop = 4;
 constexpr int kCodeWidth = 19;
@@ -83,14 +76,14 @@ void RowText(int listRow, char* out) {
 }
 
 void DrawCodeFrame() {
-    DrawWindow(kCodeLevel, kCodeCol, kCodeTop, kCodeWidth, kCodeHeight, colWindow);
-    PutText(kCodeLevel, kCodeCol + 1, kCodeTop + 1, "      QT/DQT     ");
-    PutText(kCodeLevel, kCodeCol, kCodeTop + 2, "\xC7\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xB6");
+    DrawWindow(kSlotCodeList, kCodeCol, kCodeTop, kCodeWidth, kCodeHeight, colWindow);
+    PutText(kSlotCodeList, kCodeCol + 1, kCodeTop + 1, "      QT/DQT     ");
+    PutText(kSlotCodeList, kCodeCol, kCodeTop + 2, "\xC7\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xB6");
     for (int r = kCellsTop; r <= kCellsBottom; r++) {
-        PutText(kCodeLevel, kCodeCol + 6, r, "\xB3");
-        PutText(kCodeLevel, kCodeCol + 12, r, "\xB3");
+        PutText(kSlotCodeList, kCodeCol + 6, r, "\xB3");
+        PutText(kSlotCodeList, kCodeCol + 12, r, "\xB3");
     }
-    PutText(kCodeLevel, kCodeCol, kCodeTop + kCodeHeight - 1,
+    PutText(kSlotCodeList, kCodeCol, kCodeTop + kCodeHeight - 1,
             "\xC8\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xBC");
 }
 
@@ -101,13 +94,13 @@ struct CodeListView {
 };
 
 void MarkCell(const CodeListView& v, uint8_t attr) {
-    FillAttrRun(kCodeLevel, kCellsLeft + 6 * v.column, kCellsTop + v.cursorRow, attr, kCellWidth);
+    FillAttrRun(kSlotCodeList, kCellsLeft + 6 * v.column, kCellsTop + v.cursorRow, attr, kCellWidth);
 }
 
 // Composes the list over what the display shows. A list moved by one row
 // scrolls the rectangle and writes only the row that comes into view.
 void DrawCodeList(const CodeListView* previous, const CodeListView& now) {
-    SaveScreen(kCodeLevel);
+    SaveScreen(kSlotCodeList);
     char text[3 * kCodeTextSize];
     if (!previous) {
         DrawCodeFrame();
@@ -117,26 +110,24 @@ void DrawCodeList(const CodeListView* previous, const CodeListView& now) {
     int moved = previous ? now.firstRow - previous->firstRow : kVisibleRows;
     if (moved == 1) {
         RowText(now.firstRow + kVisibleRows - 1, text);
-        ScrollUpLine(kCodeLevel, kCellsLeft, kCellsTop, kCellsRight, kCellsBottom, text);
+        ScrollUpLine(kSlotCodeList, kCellsLeft, kCellsTop, kCellsRight, kCellsBottom, text);
     } else if (moved == -1) {
         RowText(now.firstRow, text);
-        ScrollDownLine(kCodeLevel, kCellsLeft, kCellsTop, kCellsRight, kCellsBottom, text);
+        ScrollDownLine(kSlotCodeList, kCellsLeft, kCellsTop, kCellsRight, kCellsBottom, text);
     } else if (moved != 0) {
         for (int i = 0; i < kVisibleRows; i++) {
             RowText(now.firstRow + i, text);
-            PutText(kCodeLevel, kCellsLeft, kCellsTop + i, text);
+            PutText(kSlotCodeList, kCellsLeft, kCellsTop + i, text);
         }
     }
     MarkCell(now, colHighlight);
-    DrawKeyHelp(kCodeLevel, "Arrows,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main", "Space,F2:Move");
-    ShowScreen(kCodeLevel);
+    DrawKeyHelp(kSlotCodeList, "Arrows,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main", "Space,F2:Move");
+    ShowScreen(kSlotCodeList);
 }
 
 // ---------------------------------------------------------------------------
 // Channel copy
 
-constexpr int kCopyUnder = 12;  // the main screen, also redrawn after a copy
-constexpr int kCopyLevel = 13;  // the window is composed over a copy of it
 constexpr int kCopyCol = 40;
 constexpr int kCopyTop = 8;
 constexpr int kCopyWidth = 25;
@@ -145,24 +136,24 @@ constexpr int kSourceCol = 45;
 constexpr int kDestCol = 59;
 
 void DrawCopyWindow(int source, int dest) {
-    SaveScreen(kCopyLevel);
-    CopyScreen(kCopyLevel, kCopyUnder);
-    DrawWindow(kCopyLevel, kCopyCol, kCopyTop, kCopyWidth, 5, colWindow);
-    PutText(kCopyLevel, kCopyCol + 1, kCopyTop + 1, "     Channel Copy      ");
-    DrawEdgeRowAttr(kCopyLevel, kCopyCol, kCopyTop + 2, colWindow, kCopyWidth, frame::kDoubleSeparator);
-    PutText(kCopyLevel, kCopyCol + 1, kCopyRow, "  Ch    ----> Ch [  ]  ");
+    SaveScreen(kSlotChannelCopy);
+    CopyScreen(kSlotChannelCopy, kSlotChannelCopyUnder);
+    DrawWindow(kSlotChannelCopy, kCopyCol, kCopyTop, kCopyWidth, 5, colWindow);
+    PutText(kSlotChannelCopy, kCopyCol + 1, kCopyTop + 1, "     Channel Copy      ");
+    DrawEdgeRowAttr(kSlotChannelCopy, kCopyCol, kCopyTop + 2, colWindow, kCopyWidth, frame::kDoubleSeparator);
+    PutText(kSlotChannelCopy, kCopyCol + 1, kCopyRow, "  Ch    ----> Ch [  ]  ");
     char number[4];
     std::snprintf(number, sizeof number, "%2d", source);
-    PutText(kCopyLevel, kSourceCol, kCopyRow, number);
+    PutText(kSlotChannelCopy, kSourceCol, kCopyRow, number);
     std::snprintf(number, sizeof number, "%2d", dest);
-    PutText(kCopyLevel, kDestCol, kCopyRow, number);
-    ShowScreen(kCopyLevel);
+    PutText(kSlotChannelCopy, kDestCol, kCopyRow, number);
+    ShowScreen(kSlotChannelCopy);
 }
 
 void DrawCopyKeyHelp() {
-    SaveScreen(kCopyLevel);
-    DrawKeyHelp(kCopyLevel, "Space,F2:Up  Enter:Input  Alt:Abort  Esc:Main", "Space,F2:Down");
-    ShowScreen(kCopyLevel);
+    SaveScreen(kSlotChannelCopy);
+    DrawKeyHelp(kSlotChannelCopy, "Space,F2:Up  Enter:Input  Alt:Abort  Esc:Main", "Space,F2:Down");
+    ShowScreen(kSlotChannelCopy);
 }
 
 // Frequency, select number and the 9 codes of one channel onto another.
@@ -192,14 +183,14 @@ int ChooseFrequency(char* text) {
         if (FreqEntryIsSet(i)) entries[n++] = i;
     }
     const int channel = curChannel;
-    SaveScreen(kFreqUnder);
+    SaveScreen(kSlotFreqListUnder);
     int selection = 0;  // the channel's present frequency is not preselected
     for (;;) {
         DrawFrequencyList(entries, n, selection);
         ReadKey();
         if (lastKey == KeyEsc || lastKey == KeyAlt) {
             lastKey = KeyHandled;
-            ShowScreen(kFreqUnder);
+            ShowScreen(kSlotFreqListUnder);
             return 1;
         }
         if (lastKey == KeyUp || lastKey == KeyShiftF2) {
@@ -218,14 +209,14 @@ int ChooseFrequency(char* text) {
                 WorkImage[kChFreqNo + 2 * channel] = static_cast<uint8_t>(entries[selection] + 1);
                 FormatFrequency(entries[selection], text);
             }
-            ShowScreen(kFreqUnder);
+            ShowScreen(kSlotFreqListUnder);
             return 0;
         }
     }
 }
 
 void ChooseCode(char* text) {
-    SaveScreen(kCodeUnder);
+    SaveScreen(kSlotCodeListUnder);
     CodeListView view = {0, 0, 0};  // the present code is not preselected
     CodeListView before = view;
     bool drawn = false;
@@ -254,13 +245,13 @@ void ChooseCode(char* text) {
             case KeyLeft: view.column = (view.column + 2) % 3; break;
             case KeyRight: view.column = (view.column + 1) % 3; break;
             case KeyPgDn:
-            case KeyF7:
+            case KeyF(7):  // a page down
                 view.firstRow = view.firstRow + kVisibleRows > kLastFirstRow ? kLastFirstRow
                                                                               : view.firstRow + kVisibleRows;
                 view.cursorRow = 0;
                 break;
             case KeyPgUp:
-            case KeyF8:
+            case KeyF(8):  // a page up
                 view.firstRow = view.firstRow < kVisibleRows ? 0 : view.firstRow - kVisibleRows;
                 view.cursorRow = 0;
                 break;
@@ -276,11 +267,11 @@ void ChooseCode(char* text) {
                 char cell[kCodeTextSize];
                 CellText(view.firstRow + view.cursorRow, view.column, cell);
                 std::memcpy(text, cell, kCodeTextSize);
-                ShowScreen(kCodeUnder);
+                ShowScreen(kSlotCodeListUnder);
                 return;
             }
             case KeyEsc:
-            case KeyAlt: ShowScreen(kCodeUnder); return;
+            case KeyAlt: ShowScreen(kSlotCodeListUnder); return;
             default: break;
         }
     }
@@ -289,7 +280,7 @@ void ChooseCode(char* text) {
 void ChannelCopy() {
     const int source = curChannel;
     int dest = source + 1;
-    SaveScreen(kCopyUnder);
+    SaveScreen(kSlotChannelCopyUnder);
     DrawCopyWindow(source + 1, dest);
     for (;;) {
         DrawCopyKeyHelp();
@@ -315,16 +306,16 @@ void ChannelCopy() {
             dest = (dest + kChannels - 2) % kChannels + 1;
         }
         // The field shows the destination in force again.
-        SaveScreen(kCopyLevel);
+        SaveScreen(kSlotChannelCopy);
         std::snprintf(field, sizeof field, "%2d", dest);
-        PutTextAttr(kCopyLevel, kDestCol, kCopyRow, colWindow, field);
-        ShowScreen(kCopyLevel);
+        PutTextAttr(kSlotChannelCopy, kDestCol, kCopyRow, colWindow, field);
+        ShowScreen(kSlotChannelCopy);
 
         if (lastKey == KeyEsc || lastKey == KeyAlt) {
             // Esc or Alt after typing only end the typing; a confirmed
             // exit closes every window.
             if (typed == -1 || exitRequested) {
-                ShowScreen(kCopyUnder);
+                ShowScreen(kSlotChannelCopyUnder);
                 return;
             }
         } else if (lastKey == KeyEnter) {
@@ -333,7 +324,7 @@ void ChannelCopy() {
             if (refused) continue;
             if (typed == -1 && dest == source + 1) continue;
             if (dest != source + 1) CopyChannel(source, dest - 1);
-            RedrawChannelRowsInto(kCopyUnder);
+            RedrawChannelRowsInto(kSlotChannelCopyUnder);
             DrawCopyWindow(source + 1, dest);
         }
     }

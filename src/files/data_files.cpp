@@ -19,8 +19,6 @@ char entryName[kDosNameSize];
 
 namespace {
 
-constexpr int kConfirmLevel = 26;
-constexpr int kNewLevel = 28;
 
 // A disk error the operation met: the box, a key, the code cleared.
 int ReportDiskError() {
@@ -128,14 +126,14 @@ int DeleteDataFile(const char* name) {
 
 void NewData() {
     Beep(2);
-    if (ConfirmBox(kNewLevel, colWarning, "Warning !!", "All data will be cleared.", 0) != 1) return;
+    if (ConfirmBox(kSlotNewConfirm, colWarning, "Warning !!", "All data will be cleared.", 0) != 1) return;
     uint8_t id[8];
     std::memcpy(id, WorkImage + kModelId, sizeof id);
     ClearRadioImage();
     SetNewData(1);
     hotKeyBusy = 0;
     std::memcpy(WorkImage + kModelId, id, sizeof id);
-    if (SlotOccupied(0)) RedrawChannelRowsInto(0);
+    if (SlotOccupied(kSlotBase)) RedrawChannelRowsInto(kSlotBase);
     lastKey = KeyEsc;
     std::snprintf(currentFileName, sizeof currentFileName, "%s", "VCP58E.810");
 }
@@ -178,7 +176,7 @@ int RunFileOperation(int op) {
         }
     }
 
-    int ok = ConfirmBox(kConfirmLevel, attr, line1, line2, sel);
+    int ok = ConfirmBox(kSlotFileConfirm, attr, line1, line2, sel);
     if (lastKey == KeyEsc) return 0;
     if (ok != 1) {
         CutExtension(entryName, sizeof entryName);

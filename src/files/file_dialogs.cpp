@@ -22,9 +22,6 @@ int dirSel;
 namespace {
 
 // Slot levels: the drive and path box, the save name box, the directory.
-constexpr int kPathLevel = 20;
-constexpr int kNameLevel = 22;
-constexpr int kListLevel = 24;
 constexpr int kListRows = 10;
 
 // Each window is drawn over the picture that was there when it opened, so
@@ -35,17 +32,17 @@ void BeginDraw(int base) {
 }
 
 void DrawPathBox() {
-    BeginDraw(kPathLevel);
-    DrawWindow(kPathLevel + 1, 13, 3, 53, 5, colWindow);
-    PutText(kPathLevel + 1, 14, 5, "    Drive & Path :                                 ");
-    PutText(kPathLevel + 1, 33, 5, dataPath);
-    DrawKeyHelp(kPathLevel + 1, "Enter:Input  Alt:Abort  Esc:Main", "");
-    ShowScreen(kPathLevel + 1);
+    BeginDraw(kSlotDrivePath);
+    DrawWindow(kSlotDrivePath + 1, 13, 3, 53, 5, colWindow);
+    PutText(kSlotDrivePath + 1, 14, 5, "    Drive & Path :                                 ");
+    PutText(kSlotDrivePath + 1, 33, 5, dataPath);
+    DrawKeyHelp(kSlotDrivePath + 1, "Enter:Input  Alt:Abort  Esc:Main", "");
+    ShowScreen(kSlotDrivePath + 1);
 }
 
 void DrawList() {
-    const int level = kListLevel + 1;
-    BeginDraw(kListLevel);
+    const int level = kSlotDirectoryList + 1;
+    BeginDraw(kSlotDirectoryList);
     DrawWindow(level, 57, 6, 18, 14, colWindow);
     PutText(level, 58, 7, "    Directory   ");
     DrawEdgeRow(level, 57, 8, 18, frame::kDoubleSeparator);
@@ -69,12 +66,12 @@ void DrawList() {
 }
 
 void DrawNameBox() {
-    BeginDraw(kNameLevel);
-    DrawWindow(kNameLevel + 1, 27, 6, 34, 5, colWindow);
-    PutText(kNameLevel + 1, 28, 8, "   Save file name :             ");
-    PutText(kNameLevel + 1, 48, 8, entryName);
-    DrawKeyHelp(kNameLevel + 1, "Enter:Input  F9:Directory  Alt:Abort  Esc:Main", "");
-    ShowScreen(kNameLevel + 1);
+    BeginDraw(kSlotFileName);
+    DrawWindow(kSlotFileName + 1, 27, 6, 34, 5, colWindow);
+    PutText(kSlotFileName + 1, 28, 8, "   Save file name :             ");
+    PutText(kSlotFileName + 1, 48, 8, entryName);
+    DrawKeyHelp(kSlotFileName + 1, "Enter:Input  F9:Directory  Alt:Abort  Esc:Main", "");
+    ShowScreen(kSlotFileName + 1);
 }
 
 // entryName := the current file name without its extension.
@@ -124,10 +121,10 @@ bool ReadDirectory() {
 }
 
 void PickFromDirectory(int op) {
-    SaveScreen(kListLevel);
+    SaveScreen(kSlotDirectoryList);
     dirTop = dirSel = 0;
     if (!ReadDirectory()) {
-        ShowScreen(kListLevel);
+        ShowScreen(kSlotDirectoryList);
         return;
     }
     for (;;) {
@@ -159,11 +156,11 @@ void PickFromDirectory(int op) {
                 dirTop = dirCount < kListRows ? 0 : dirCount - 10;
                 break;
             case KeyEsc:
-            case KeyAlt: ShowScreen(kListLevel); return;
+            case KeyAlt: ShowScreen(kSlotDirectoryList); return;
             case KeyEnter: {
                 std::memcpy(entryName, DirectoryList[dirSel], sizeof entryName);
                 if (op == FileSaveAs) {
-                    ShowScreen(kListLevel);
+                    ShowScreen(kSlotDirectoryList);
                     return;
                 }
                 int before = dirCount;
@@ -175,7 +172,7 @@ void PickFromDirectory(int op) {
                     if (before > 1 && ReadDirectory()) break;
                     lastKey = KeyEsc;
                 }
-                ShowScreen(kListLevel);
+                ShowScreen(kSlotDirectoryList);
                 return;
             }
             default: break;
@@ -184,19 +181,19 @@ void PickFromDirectory(int op) {
 }
 
 void EnterSaveName() {
-    SaveScreen(kNameLevel);
+    SaveScreen(kSlotFileName);
     BaseOfCurrentName();
     for (;;) {
         DrawNameBox();
         int r = EditField(48, 8, colWindow, 8, kFieldFileName, entryName);
         if (lastKey == KeyAlt || lastKey == KeyEsc) {
-            ShowScreen(kNameLevel);
+            ShowScreen(kSlotFileName);
             return;
         }
-        if (lastKey == 9) {
+        if (lastKey == KeyF(9)) {
             PickFromDirectory(FileSaveAs);
             if (lastKey == KeyEsc) {
-                ShowScreen(kNameLevel);
+                ShowScreen(kSlotFileName);
                 return;
             }
             for (char* p = entryName; *p; p++) {
@@ -218,20 +215,20 @@ void EnterSaveName() {
             BaseOfCurrentName();
             continue;
         }
-        ShowScreen(kNameLevel);
+        ShowScreen(kSlotFileName);
         return;
     }
 }
 
 void FileDialog(int op) {
-    SaveScreen(kPathLevel);
+    SaveScreen(kSlotDrivePath);
     for (;;) {
         DrawPathBox();
         char path[sizeof dataPath + 1] = {};
         std::memcpy(path, dataPath, sizeof dataPath);
         EditField(33, 5, colWindow, 28, kFieldPath, path);
         if (lastKey == KeyEsc || lastKey == KeyAlt) {
-            ShowScreen(kPathLevel);
+            ShowScreen(kSlotDrivePath);
             return;
         }
         if (lastKey != KeyEnter) continue;
@@ -247,7 +244,7 @@ void FileDialog(int op) {
             PickFromDirectory(op);
         }
         if (lastKey == KeyEsc) {
-            ShowScreen(kPathLevel);
+            ShowScreen(kSlotDrivePath);
             return;
         }
     }

@@ -20,18 +20,11 @@ uint8_t helpNeedsLoad = 1;
 
 namespace {
 
-// Slot levels: the screen under the index and topic windows (80, composed
-// in 81), under the full-screen viewer (84, composed in 85), under the
-// loading notice (86), and the print dialog of the viewer (100..102).
-constexpr int kIndexLevel = 80;
-constexpr int kViewerLevel = 84;
-constexpr int kLoadLevel = 86;
-constexpr int kViewerPrintLevel = 100;
+// Help's slots (screen.h): the screen under the index and topic windows
+// (kSlotHelpIndex, composed one above), under the full-screen viewer
+// (kSlotHelpViewer, likewise), under the loading notice, and the print
+// dialog of the viewer.
 
-constexpr int kIndexItem = 1000;     // helpItem that stands for the index page itself
-constexpr int kHelpMenuContext = 15;  // the Help menu and the "< Help Index >"
-constexpr int kHelpMenuFirstItem = 44;
-constexpr int kGeneralIndex = 1;
 
 // A Ctrl-Z ends a text file.
 constexpr uint8_t kEndOfText = 0x1A;
@@ -52,42 +45,56 @@ struct IndexPage {
 };
 
 constexpr IndexEntry kGeneralEntries[] = {
-    {"File", 10, 0}, {"Model", 11, 0}, {"Edit", 12, 0}, {"Program", 13, 0}, {"Setup", 14, 0}, {"Help", 15, 0},
+    {"File", kHelpPageFile, 0},       {"Model", kHelpPageModel, 0}, {"Edit", kHelpPageEdit, 0},
+    {"Program", kHelpPageProgram, 0}, {"Setup", kHelpPageSetup, 0}, {"Help", kHelpPageHelp, 0},
 };
 constexpr IndexEntry kFileEntries[] = {
-    {"New", 0, 2},    {"Load", 0, 3},   {"Save", 0, 4},      {"Save As", 0, 5},
-    {"Delete", 0, 6}, {"Print", 0, 7},  {"Go to DOS", 0, 8}, {"Exit", 0, 9},
+    {"New", 0, kHelpTopicNew},           {"Load", 0, kHelpTopicNew + 1},   {"Save", 0, kHelpTopicNew + 2},
+    {"Save As", 0, kHelpTopicNew + 3},   {"Delete", 0, kHelpTopicNew + 4}, {"Print", 0, kHelpTopicNew + 5},
+    {"Go to DOS", 0, kHelpTopicNew + 6}, {"Exit", 0, kHelpTopicNew + 7},
 };
-constexpr IndexEntry kModelEntries[] = {{"LR-450", 0, 10}, {"LR-150", 0, 11}};
+constexpr IndexEntry kModelEntries[] = {{"LR-450", 0, kHelpTopicLr450}, {"LR-150", 0, kHelpTopicLr150}};
 constexpr IndexEntry kEditEntries[] = {
-    {"Key Assignment", 120, 0}, {"Optional Feature", 121, 0}, {"Channel", 122, 0},
+    {"Key Assignment", kHelpPageKeyAssign, 0},
+    {"Optional Feature", kHelpPageFeatures, 0},
+    {"Channel", kHelpPageChannel, 0},
 };
 constexpr IndexEntry kProgramEntries[] = {
-    {"Read From Radio", 0, 21}, {"Write To Radio", 0, 22}, {"Test Mode", 132, 0},
+    {"Read From Radio", 0, kHelpTopicReadRadio},
+    {"Write To Radio", 0, kHelpTopicWriteRadio},
+    {"Test Mode", kHelpPageTestMode, 0},
 };
 constexpr IndexEntry kSetupEntries[] = {
-    {"Communication Port", 0, 33}, {"Display Color", 141, 0}, {"Help Path", 0, 43},
+    {"Communication Port", 0, kHelpTopicComPort},
+    {"Display Color", kHelpPageDisplay, 0},
+    {"Help Path", 0, kHelpTopicHelpPath},
 };
-constexpr IndexEntry kHelpEntries[] = {{"General Help", 0, 0}, {"Keyboard Help", 0, 1}};
-constexpr IndexEntry kKeyEntries[] = {{"Moni Key", 0, 12}};
+constexpr IndexEntry kHelpEntries[] = {{"General Help", 0, kHelpTopicGeneral}, {"Keyboard Help", 0, kHelpTopicKeyboard}};
+constexpr IndexEntry kKeyEntries[] = {{"Moni Key", 0, kHelpTopicMoniKey}};
+constexpr int16_t kF = kHelpTopicFirstFeature;
 constexpr IndexEntry kFeatureEntries[] = {
-    {"Time Out Timer", 0, 13}, {"TOT Pre-Alert", 0, 14}, {"TOT Rekey Time", 0, 15},
-    {"TOT Reset Time", 0, 16}, {"Squelch Level", 0, 17},
+    {"Time Out Timer", 0, kF},     {"TOT Pre-Alert", 0, kF + 1}, {"TOT Rekey Time", 0, kF + 2},
+    {"TOT Reset Time", 0, kF + 3}, {"Squelch Level", 0, kF + 4},
 };
 constexpr IndexEntry kChannelEntries[] = {
-    {"Frequency", 0, 18}, {"QT/DQT Select No", 0, 19}, {"Channel Copy", 0, 20},
+    {"Frequency", 0, kHelpTopicFrequency},
+    {"QT/DQT Select No", 0, kHelpTopicSelectNo},
+    {"Channel Copy", 0, kHelpTopicChannelCopy},
 };
+constexpr int16_t kT = kHelpTopicFirstTuning;
 constexpr IndexEntry kTestEntries[] = {
-    {"Frequency Channel", 0, 23}, {"Signalling Tone", 0, 24},      {"RF High Power", 0, 25},
-    {"RF Low Power", 0, 26},      {"Battery", 0, 27},              {"Squelch (Tight)", 0, 28},
-    {"Squelch (Open)", 0, 29},    {"QT Deviation", 0, 30},         {"DQT Deviation", 0, 31},
-    {"Print Tuning Data", 0, 32},
+    {"Frequency Channel", 0, kHelpTopicTestChannel}, {"Signalling Tone", 0, kHelpTopicTestTone},
+    {"RF High Power", 0, kT},                        {"RF Low Power", 0, kT + 1},
+    {"Battery", 0, kT + 2},                          {"Squelch (Tight)", 0, kT + 3},
+    {"Squelch (Open)", 0, kT + 4},                   {"QT Deviation", 0, kT + 5},
+    {"DQT Deviation", 0, kT + 6},                    {"Print Tuning Data", 0, kT + 7},
 };
-constexpr IndexEntry kDisplayEntries[] = {{"Color Color", 1410, 0}, {"Black Color", 0, 34}};
+constexpr IndexEntry kDisplayEntries[] = {{"Color Color", kHelpPageColors, 0}, {"Black Color", 0, kHelpTopicBlackColor}};
+constexpr int16_t kC = kHelpTopicFirstColor;
 constexpr IndexEntry kColorEntries[] = {
-    {"Display Back Color", 0, 35},       {"Input Data Color", 0, 36},   {"Feature Highlight Color", 0, 37},
-    {"Screen Bordor Inf. Color", 0, 38}, {"Windows Menu Color", 0, 39}, {"General Messege Color", 0, 40},
-    {"Windows Color", 0, 41},            {"Help Window Color", 0, 42},
+    {"Display Back Color", 0, kC},           {"Input Data Color", 0, kC + 1},   {"Feature Highlight Color", 0, kC + 2},
+    {"Screen Bordor Inf. Color", 0, kC + 3}, {"Windows Menu Color", 0, kC + 4}, {"General Messege Color", 0, kC + 5},
+    {"Windows Color", 0, kC + 6},            {"Help Window Color", 0, kC + 7},
 };
 
 template <int N>
@@ -96,19 +103,19 @@ constexpr IndexPage Page(int16_t context, const char* title, const IndexEntry (&
 }
 
 const IndexPage kPages[] = {
-    Page(1, "< General Index >", kGeneralEntries),
-    Page(10, "< File Index >", kFileEntries),
-    Page(11, "< Model Index >", kModelEntries),
-    Page(12, "< Edit Index >", kEditEntries),
-    Page(13, "< Program Index >", kProgramEntries),
-    Page(14, "< Setup Index >", kSetupEntries),
-    Page(15, "< Help Index >", kHelpEntries),
-    Page(120, "< Key Assignment Index >", kKeyEntries),
-    Page(121, "< Optional Feature Index >", kFeatureEntries),
-    Page(122, "< Channel Index >", kChannelEntries),
-    Page(132, "< Test Mode Index >", kTestEntries),
-    Page(141, "< Display Color Index >", kDisplayEntries),
-    Page(1410, "< Display Color Index >", kColorEntries),
+    Page(kHelpPageGeneral, "< General Index >", kGeneralEntries),
+    Page(kHelpPageFile, "< File Index >", kFileEntries),
+    Page(kHelpPageModel, "< Model Index >", kModelEntries),
+    Page(kHelpPageEdit, "< Edit Index >", kEditEntries),
+    Page(kHelpPageProgram, "< Program Index >", kProgramEntries),
+    Page(kHelpPageSetup, "< Setup Index >", kSetupEntries),
+    Page(kHelpPageHelp, "< Help Index >", kHelpEntries),
+    Page(kHelpPageKeyAssign, "< Key Assignment Index >", kKeyEntries),
+    Page(kHelpPageFeatures, "< Optional Feature Index >", kFeatureEntries),
+    Page(kHelpPageChannel, "< Channel Index >", kChannelEntries),
+    Page(kHelpPageTestMode, "< Test Mode Index >", kTestEntries),
+    Page(kHelpPageDisplay, "< Display Color Index >", kDisplayEntries),
+    Page(kHelpPageColors, "< Display Color Index >", kColorEntries),
 };
 
 const IndexPage& PageOf(int context) {
@@ -164,10 +171,10 @@ constexpr uint32_t kRawMax = 2 * kHelpBufferSize + 1;
 uint8_t rawFile[kRawMax];
 
 bool LoadWithNotice() {
-    SaveScreen(kLoadLevel);
+    SaveScreen(kSlotHelpLoad);
     NoticeBox("Please wait for loading", "the Help file from disk.");
     int r = LoadHelpFile();
-    ShowScreen(kLoadLevel);
+    ShowScreen(kSlotHelpLoad);
     if (r != 0) return false;
     helpNeedsLoad = 0;
     return true;
@@ -237,17 +244,17 @@ void DrawViewerKeyHelp(int level, int topic, int top) {
 void ScrollViewer(int topic, int top, bool up) {
     char text[kViewWidth + 24];
     ViewerLineText(topic, up ? top + kHelpPageLines - 1 : top, text, sizeof text);
-    SaveScreen(kViewerLevel + 1);
-    if (up) ScrollUpLine(kViewerLevel + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
-    else ScrollDownLine(kViewerLevel + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
-    DrawViewerKeyHelp(kViewerLevel + 1, topic, top);
-    ShowScreen(kViewerLevel + 1);
+    SaveScreen(kSlotHelpViewer + 1);
+    if (up) ScrollUpLine(kSlotHelpViewer + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
+    else ScrollDownLine(kSlotHelpViewer + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
+    DrawViewerKeyHelp(kSlotHelpViewer + 1, topic, top);
+    ShowScreen(kSlotHelpViewer + 1);
 }
 
 void ShowViewer(int topic, int top) {
-    SaveScreen(kViewerLevel + 1);
-    DrawHelpViewer(kViewerLevel + 1, topic, top);
-    ShowScreen(kViewerLevel + 1);
+    SaveScreen(kSlotHelpViewer + 1);
+    DrawHelpViewer(kSlotHelpViewer + 1, topic, top);
+    ShowScreen(kSlotHelpViewer + 1);
 }
 
 }  // namespace
@@ -296,7 +303,7 @@ int LoadHelpText(const uint8_t* raw, uint32_t size) {
         }
         if (c != '\n' || t.lineCount == UINT16_MAX) continue;
         // The two long topics keep room for the viewer's page separators.
-        if (topic < 2 && t.lineCount % kHelpPageLines == kHelpPageLines - 1) t.lineCount++;
+        if (topic <= kHelpTopicKeyboard && t.lineCount % kHelpPageLines == kHelpPageLines - 1) t.lineCount++;
         if (t.lineCount < UINT16_MAX) t.lineCount++;
     }
     helpTopicCount = topic + 1;
@@ -336,7 +343,7 @@ int LoadHelpFile() {
 
 int HelpTextLines(int topic) {
     uint32_t count = TopicLineCount(topic);
-    if (topic < 2) count -= count / kHelpPageLines;
+    if (topic <= kHelpTopicKeyboard) count -= count / kHelpPageLines;
     return static_cast<int>(count);
 }
 
@@ -371,7 +378,7 @@ void DrawHelpIndex(int level, int pageNo, int sel, int first) {
     }
     PutText(level, 58, 9, first > 0 ? "\x1E" : " ");
     PutText(level, 58, 16, first + kIndexRows < page.count ? "\x1F" : " ");
-    DrawKeyHelp(level, page.context == kGeneralIndex ? kIndexKeyHelpGeneral : kIndexKeyHelp, kMoveShifted);
+    DrawKeyHelp(level, page.context == kHelpPageGeneral ? kIndexKeyHelpGeneral : kIndexKeyHelp, kMoveShifted);
 }
 
 void DrawHelpTopicWindow(int level, int topic, int top) {
@@ -426,9 +433,9 @@ void DrawHelpViewer(int level, int topic, int top) {
 // ------------------------------------------------------------------- the screens
 
 void ViewHelpTopic(int topic) {
-    SaveScreen(kViewerLevel);
+    SaveScreen(kSlotHelpViewer);
     if (helpNeedsLoad && !LoadWithNotice()) {
-        DiscardScreen(kViewerLevel);
+        DiscardScreen(kSlotHelpViewer);
         return;
     }
     const int last = LastPageTop(topic);
@@ -463,25 +470,25 @@ void ViewHelpTopic(int topic) {
                 top = last;
                 ShowViewer(topic, top);
                 break;
-            case 5:  // F5
-                PrintReport(kViewerPrintLevel, kReportHelpTopic, topic);
+            case KeyF(5):
+                PrintReport(kSlotHelpPrint, kReportHelpTopic, topic);
                 if (lastKey == KeyEsc) {
-                    DiscardScreen(kViewerLevel);
+                    DiscardScreen(kSlotHelpViewer);
                     return;
                 }
                 ShowViewer(topic, top);
                 break;
             case KeyEsc:
-                DiscardScreen(kViewerLevel);
+                DiscardScreen(kSlotHelpViewer);
                 return;
             case KeyAlt:
             case KeyHandled:
-                ShowScreen(kViewerLevel);
+                ShowScreen(kSlotHelpViewer);
                 return;
             case KeyShift:
-                SaveScreen(kViewerLevel + 1);
-                RedrawKeyHelp(kViewerLevel + 1);
-                ShowScreen(kViewerLevel + 1);
+                SaveScreen(kSlotHelpViewer + 1);
+                RedrawKeyHelp(kSlotHelpViewer + 1);
+                ShowScreen(kSlotHelpViewer + 1);
                 break;
             default:
                 break;
@@ -498,34 +505,34 @@ void ShowHelp() {
         return;
     }
     int sel = 0;
-    if (helpContext == kHelpMenuContext && helpItem != kIndexItem) {
-        int topic = helpItem - kHelpMenuFirstItem;
+    if (helpContext == kHelpPageHelp && helpItem != kHelpIndexItem) {
+        int topic = helpItem - kHelpItemHelpMenu;
         ViewHelpTopic(topic);
         if (lastKey != KeyHandled) {
             helpContext = savedContext;
             helpItem = savedItem;
             return;
         }
-        sel = EntryOfTopic(PageOf(kHelpMenuContext), topic);
-        helpItem = kIndexItem;
+        sel = EntryOfTopic(PageOf(kHelpPageHelp), topic);
+        helpItem = kHelpIndexItem;
     }
     helpContext = static_cast<int16_t>(HelpIndexPage(helpContext));
     int first = FirstRowFor(PageOf(helpContext), sel);
     int top = 0;
 
-    SaveScreen(kIndexLevel);
+    SaveScreen(kSlotHelpIndex);
     for (bool open = true; open;) {
         const IndexPage& page = PageOf(helpContext);
         const int topic = helpItem;
-        SaveScreen(kIndexLevel + 1);
-        CopyScreen(kIndexLevel + 1, kIndexLevel);
-        if (helpItem == kIndexItem) DrawHelpIndex(kIndexLevel + 1, page.context, sel, first);
-        else DrawHelpTopicWindow(kIndexLevel + 1, topic, top);
-        ShowScreen(kIndexLevel + 1);
+        SaveScreen(kSlotHelpIndex + 1);
+        CopyScreen(kSlotHelpIndex + 1, kSlotHelpIndex);
+        if (helpItem == kHelpIndexItem) DrawHelpIndex(kSlotHelpIndex + 1, page.context, sel, first);
+        else DrawHelpTopicWindow(kSlotHelpIndex + 1, topic, top);
+        ShowScreen(kSlotHelpIndex + 1);
         ReadKey();
 
         if (lastKey == KeyEsc || lastKey == KeyAlt) break;
-        if (helpItem != kIndexItem) {
+        if (helpItem != kHelpIndexItem) {
             // The small topic window.
             const int count = static_cast<int>(TopicLineCount(topic));
             switch (lastKey) {
@@ -546,7 +553,7 @@ void ShowHelp() {
                 case KeyHandled:  // F1: the index page with this topic's entry
                     sel = EntryOfTopic(page, topic);
                     first = FirstRowFor(page, sel);
-                    helpItem = kIndexItem;
+                    helpItem = kHelpIndexItem;
                     break;
                 default:
                     break;
@@ -574,7 +581,7 @@ void ShowHelp() {
                 break;
             case KeyEnter: {
                 const IndexEntry& e = page.entries[sel];
-                if (page.context == kHelpMenuContext) {
+                if (page.context == kHelpPageHelp) {
                     ViewHelpTopic(e.topic);
                     if (lastKey != KeyHandled) open = false;
                 } else if (e.page != 0) {
@@ -587,7 +594,7 @@ void ShowHelp() {
                 break;
             }
             case KeyHandled:  // F1: the parent page, with the page just left selected
-                if (page.context != kGeneralIndex) {
+                if (page.context != kHelpPageGeneral) {
                     helpContext = static_cast<int16_t>(HelpIndexPage(page.context / 10));
                     const IndexPage& parent = PageOf(helpContext);
                     sel = page.context % 10;
@@ -601,5 +608,5 @@ void ShowHelp() {
     }
     helpContext = savedContext;
     helpItem = savedItem;
-    ShowScreen(kIndexLevel);
+    ShowScreen(kSlotHelpIndex);
 }

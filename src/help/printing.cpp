@@ -285,7 +285,7 @@ void PrintReport(int level, int kind, int topic) {
             // The hand-over can take a while: the notice is seen meanwhile.
             host().Present();
             if (PrinterEndJob()) {
-                if (kind == kReportEditData) lastKey = activeHotKey == 5 ? KeyHandled : KeyEsc;
+                if (kind == kReportEditData) lastKey = activeHotKey == kHotKeyPrint ? KeyHandled : KeyEsc;
                 MessageBox("Print Out Complete.", "Press any key.");
                 ShowScreen(level + 1);
                 break;

@@ -5,10 +5,7 @@
 
 #include <cstdint>
 
-// ReportKind
-constexpr int kReportHelpTopic = 0;
-constexpr int kReportEditData = 1;
-constexpr int kReportTuningData = 2;
+#include "ui/keyboard.h"  // ReportKind, beside the F5 action that starts a print
 
 // The whole dialogue of a print job at slot levels level..level + 2: the
 // confirmation, the "Printer not ready." retry loop, the notice while

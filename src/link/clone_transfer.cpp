@@ -23,9 +23,6 @@ constexpr uint8_t kWriteCommand = 'W';
 constexpr uint8_t kBlockLength = 0x08;
 const uint8_t kWakeUp[7] = {'P', 'R', 'O', 'G', 'R', 'A', 'M'};
 
-constexpr int kProgressLevel = 51;
-constexpr int kRetryLevel = 52;
-constexpr int kWarningLevel = 80;
 
 bool Send(const uint8_t* bytes, int count) { return SendBytes(bytes, count) == 0; }
 bool SendByte(uint8_t b) { return Send(&b, 1); }
@@ -72,13 +69,13 @@ int JudgeWrite() {
     if (!AckExchange()) return kIdNoConnection;
     if (NoModel(radioId)) {
         Beep(2);
-        return ConfirmBox(kWarningLevel, colWarning, "Warning !!", "Model type is none. Overwrite ?", 0) == 1
+        return ConfirmBox(kSlotModelWarning, colWarning, "Warning !!", "Model type is none. Overwrite ?", 0) == 1
                    ? kIdAccepted
                    : kIdStopped;
     }
     if (memoryMapMode == 1) {
         Beep(2);
-        return ConfirmBox(kWarningLevel, colWarning, "Warning !!", "Model type is wrong. Overwrite ?", 0) == 1
+        return ConfirmBox(kSlotModelWarning, colWarning, "Warning !!", "Model type is wrong. Overwrite ?", 0) == 1
                    ? kIdAccepted
                    : kIdStopped;
     }
@@ -98,22 +95,22 @@ int JudgeTest() {
 
 // The progress window of a transfer, into slot 51.
 void ShowTransferWindow(int direction) {
-    DrawWindow(kProgressLevel, 22, 9, 36, 6, colWindow);
-    PutTextAttr(kProgressLevel, 33, 10, static_cast<uint8_t>(colWindow | 0x80),
+    DrawWindow(kSlotCloneProgress, 22, 9, 36, 6, colWindow);
+    PutTextAttr(kSlotCloneProgress, 33, 10, static_cast<uint8_t>(colWindow | 0x80),
                 direction == 0 ? "Now Data Reading." : "Now Data Writing.");
-    DrawEdgeRowAttr(kProgressLevel, 22, 11, colWindow, 36, frame::kDoubleSeparator);
-    PutText(kProgressLevel, 24, 12, "Block");
-    PutText(kProgressLevel, 55, 12, "%");
+    DrawEdgeRowAttr(kSlotCloneProgress, 22, 11, colWindow, 36, frame::kDoubleSeparator);
+    PutText(kSlotCloneProgress, 24, 12, "Block");
+    PutText(kSlotCloneProgress, 55, 12, "%");
     char bar[33];
     std::memset(bar, 0xB0, 32);
     bar[32] = 0;
-    PutText(kProgressLevel, 24, 13, bar);
-    DrawKeyHelp(kProgressLevel, "", "");
+    PutText(kSlotCloneProgress, 24, 13, bar);
+    DrawKeyHelp(kSlotCloneProgress, "", "");
 }
 
 int ConnectionRetry(const char* text) {
     Beep(2);
-    return RetryBox(kRetryLevel, colError, "Error !!", text);
+    return RetryBox(kSlotLinkRetry, colError, "Error !!", text);
 }
 
 }  // namespace
@@ -138,22 +135,22 @@ void ShowTransferProgress(int total, int done) {
 
 void ModelWarningBox(int kind) {
     Beep(2);
-    SaveScreen(kWarningLevel);
+    SaveScreen(kSlotModelWarning);
     for (;;) {
-        SaveScreen(kWarningLevel + 1);
-        DrawWindow(kWarningLevel + 1, 25, 7, 31, 9, colError);
-        PutText(kWarningLevel + 1, 36, 9, "Warning !!");
-        PutText(kWarningLevel + 1, 31, 11, kind == 0 ? "Model type is wrong." : "Model type is none.");
-        PutTextAttr(kWarningLevel + 1, 37, 13, colHighlight, "[ Ok ]");
-        DrawKeyHelp(kWarningLevel + 1, "Enter:Select  Alt:Abort  Esc:Main", "");
-        ShowScreen(kWarningLevel + 1);
+        SaveScreen(kSlotModelWarning + 1);
+        DrawWindow(kSlotModelWarning + 1, 25, 7, 31, 9, colError);
+        PutText(kSlotModelWarning + 1, 36, 9, "Warning !!");
+        PutText(kSlotModelWarning + 1, 31, 11, kind == 0 ? "Model type is wrong." : "Model type is none.");
+        PutTextAttr(kSlotModelWarning + 1, 37, 13, colHighlight, "[ Ok ]");
+        DrawKeyHelp(kSlotModelWarning + 1, "Enter:Select  Alt:Abort  Esc:Main", "");
+        ShowScreen(kSlotModelWarning + 1);
         ReadKey();
         if (lastKey == KeyEsc) {
-            DiscardScreen(kWarningLevel);
+            DiscardScreen(kSlotModelWarning);
             return;
         }
         if (lastKey == KeyEnter || lastKey == KeyAlt || lastKey == KeyO) {
-            ShowScreen(kWarningLevel);
+            ShowScreen(kSlotModelWarning);
             return;
         }
     }
@@ -258,13 +255,13 @@ int WriteRadioBlocks() {
 }
 
 void RunCloneTransfer(int direction) {
-    if (ConfirmBox(50, colWindow, direction == 0 ? "Read data from the radio." : "Write data to the radio.", "", 1) !=
+    if (ConfirmBox(kSlotCloneConfirm, colWindow, direction == 0 ? "Read data from the radio." : "Write data to the radio.", "", 1) !=
         1)
         return;
     for (;;) {
-        SaveScreen(kProgressLevel);
+        SaveScreen(kSlotCloneProgress);
         ShowTransferWindow(direction);
-        ShowScreen(kProgressLevel);
+        ShowScreen(kSlotCloneProgress);
         ShowTransferProgress(10, 0);
 
         int r = IdentifyRadio(direction);

@@ -17,8 +17,6 @@ uint8_t pendingStep;
 
 namespace {
 
-constexpr int kUnderLevel = 57;   // the screen under the window
-constexpr int kTableLevel = 58;   // the window is composed here
 constexpr int kMessageUnder = 14; // the screen under the "Invalid Data" box
 constexpr int kLeft = 7;
 constexpr int kTop = 7;
@@ -61,39 +59,39 @@ void CountEntries() {
 }
 
 void DrawTable() {
-    SaveScreen(kTableLevel);
-    DrawWindow(kTableLevel, kLeft, kTop, kWidth, kHeight, colWindow);
-    PutText(kTableLevel, kLeft + 24, kTop + 1, "RF Frequency Table");
-    DrawEdgeRowAttr(kTableLevel, kLeft, kTop + 2, colWindow, kWidth, frame::kDoubleSeparator);
+    SaveScreen(kSlotFreqTable);
+    DrawWindow(kSlotFreqTable, kLeft, kTop, kWidth, kHeight, colWindow);
+    PutText(kSlotFreqTable, kLeft + 24, kTop + 1, "RF Frequency Table");
+    DrawEdgeRowAttr(kSlotFreqTable, kLeft, kTop + 2, colWindow, kWidth, frame::kDoubleSeparator);
     for (int r = 0; r < kLeftRows; r++) {
         char line[80];
         std::snprintf(line, sizeof line,
                       " %2d [         ]MHz STEP [     ]   %2d [         ]MHz STEP [     ]  ", r + 1,
                       r + 1 + kLeftRows);
-        PutText(kTableLevel, kLeft + 1, kFirstRow + r, line);
+        PutText(kSlotFreqTable, kLeft + 1, kFirstRow + r, line);
     }
     // The last row has only the left half: there is no entry 10.
-    PutText(kTableLevel, 41, kFirstRow + kLeftRows - 1, "                               ");
+    PutText(kSlotFreqTable, 41, kFirstRow + kLeftRows - 1, "                               ");
 
     const int cursor = CursorEntry();
     for (int i = 0; i < kFreqEntries; i++) {
         char text[kFreqTextSize];
         FormatFrequency(i, text);
-        PutText(kTableLevel, kFreqCol[EntryHalf(i)], EntryRow(i), text);
-        PutText(kTableLevel, kStepCol[EntryHalf(i)], EntryRow(i), StepText(i == cursor ? pendingStep : FreqStep(i)));
+        PutText(kSlotFreqTable, kFreqCol[EntryHalf(i)], EntryRow(i), text);
+        PutText(kSlotFreqTable, kStepCol[EntryHalf(i)], EntryRow(i), StepText(i == cursor ? pendingStep : FreqStep(i)));
     }
 
     if (!OnStep()) {
-        DrawKeyHelp(kTableLevel, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
+        DrawKeyHelp(kSlotFreqTable, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
     } else {
-        FillAttrRun(kTableLevel, kStepCol[Half()] - 1, kFirstRow + tableRow, colHighlight, kStepCellWidth);
+        FillAttrRun(kSlotFreqTable, kStepCol[Half()] - 1, kFirstRow + tableRow, colHighlight, kStepCellWidth);
         if (FreqEntryIsSet(cursor)) {
-            DrawKeyHelp(kTableLevel, "Arrows:Move  Space,F2:Up  Enter:Select  Alt:Abort  Esc:Main", "Space,F2:Down");
+            DrawKeyHelp(kSlotFreqTable, "Arrows:Move  Space,F2:Up  Enter:Select  Alt:Abort  Esc:Main", "Space,F2:Down");
         } else {
-            DrawKeyHelp(kTableLevel, "Arrows:Move  Alt:Abort  Esc:Main", "");
+            DrawKeyHelp(kSlotFreqTable, "Arrows:Move  Alt:Abort  Esc:Main", "");
         }
     }
-    ShowScreen(kTableLevel);
+    ShowScreen(kSlotFreqTable);
 }
 
 void MoveTo(int col, int row) {
@@ -201,11 +199,11 @@ void ApplyStep(int entry) {
 void EditFrequencyTable() {
     if (tableCol >= kColumns) tableCol = 0;
     if (tableRow >= RowsIn(tableCol)) tableRow = 0;
-    SaveScreen(kUnderLevel);
+    SaveScreen(kSlotFreqTableUnder);
     pendingStep = FreqStep(CursorEntry());
     for (;;) {
-        helpContext = 13;
-        helpItem = 1000;
+        helpContext = kHelpPageProgram;
+        helpItem = kHelpIndexItem;
         DrawTable();
         const int entry = CursorEntry();
         char text[kFreqTextSize];
@@ -234,8 +232,8 @@ void EditFrequencyTable() {
             case KeyRight: MoveAlongRows(lastKey); break;
             case KeyEsc:
             case KeyAlt:
-                RedrawChannelRowsInto(0);
-                ShowScreen(kUnderLevel);
+                RedrawChannelRowsInto(kSlotBase);
+                ShowScreen(kSlotFreqTableUnder);
                 return;
             default: continue;
         }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kMapLevel = 57;
 constexpr int kLeft = 10;
 constexpr int kTop = 1;
 constexpr int kWidth = 59;
@@ -30,17 +29,17 @@ int ByteRow(int offset) { return kBottomDataRow - offset / kBytesPerRow; }
 void ShowByte(int offset, uint8_t attr, uint8_t value) {
     char text[3];
     std::snprintf(text, sizeof text, "%02X", value);
-    SaveScreen(kMapLevel);
-    PutTextAttr(kMapLevel, ByteCol(offset), ByteRow(offset), attr, text);
-    ShowScreen(kMapLevel);
+    SaveScreen(kSlotMemoryMap);
+    PutTextAttr(kSlotMemoryMap, ByteCol(offset), ByteRow(offset), attr, text);
+    ShowScreen(kSlotMemoryMap);
 }
 
 void ShowCursorOffset(int offset) {
     char text[8];
     std::snprintf(text, sizeof text, " [%02X]", offset);
-    SaveScreen(kMapLevel);
-    PutText(kMapLevel, kLeft + 1, kTop + 3, text);
-    ShowScreen(kMapLevel);
+    SaveScreen(kSlotMemoryMap);
+    PutText(kSlotMemoryMap, kLeft + 1, kTop + 3, text);
+    ShowScreen(kSlotMemoryMap);
 }
 
 bool EndsByte(int16_t key) {
@@ -135,22 +134,22 @@ void RunMemoryMap() {
     // model ID as it stands.
     StoreWorkImage();
     ConvertImageLayout(LayoutPackKeepId);
-    SaveScreen(kMapLevel);
-    DrawMemoryMapFrame(kMapLevel);
-    DrawMemoryMapRows(kMapLevel);
-    ShowScreen(kMapLevel);
+    SaveScreen(kSlotMemoryMap);
+    DrawMemoryMapFrame(kSlotMemoryMap);
+    DrawMemoryMapRows(kSlotMemoryMap);
+    ShowScreen(kSlotMemoryMap);
     int cursor = 0;
     for (;;) {
         ShowCursorOffset(cursor);
-        helpContext = 13;
-        helpItem = 1000;
+        helpContext = kHelpPageProgram;
+        helpItem = kHelpIndexItem;
         EditMemoryByte(cursor);
         if (lastKey == KeyEsc || lastKey == KeyAlt) {
             // Byte 0xFF stays in RadioImage alone; everything else reaches
             // the working copies.
             ConvertImageLayout(LayoutUnpack);
             LoadWorkImage();
-            RedrawChannelRowsInto(0);
+            RedrawChannelRowsInto(kSlotBase);
             return;
         }
         cursor = MoveCursor(cursor, lastKey);

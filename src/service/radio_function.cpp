@@ -13,8 +13,6 @@ uint8_t functionRow;
 
 namespace {
 
-constexpr int kUnderLevel = 57;     // the screen under the window
-constexpr int kFunctionLevel = 59;  // the window is composed here
 constexpr int kLeft = 15;
 constexpr int kTop = 7;
 constexpr int kWidth = 31;
@@ -68,31 +66,31 @@ void RadioType2Text(char* out, bool blanks) {
 }
 
 void DrawRadioFunction() {
-    SaveScreen(kFunctionLevel);
-    DrawWindow(kFunctionLevel, kLeft, kTop, kWidth, kHeight, colWindow);
-    PutText(kFunctionLevel, kLeft + 1, kTop + 1, "       Radio Function        ");
-    DrawEdgeRowAttr(kFunctionLevel, kLeft, kTop + 2, colWindow, kWidth, frame::kDoubleSeparator);
-    for (int i = 0; i < kItems; i++) PutText(kFunctionLevel, kLeft + 1, kFirstRow + i, kItemLines[i].line);
+    SaveScreen(kSlotRadioFunction);
+    DrawWindow(kSlotRadioFunction, kLeft, kTop, kWidth, kHeight, colWindow);
+    PutText(kSlotRadioFunction, kLeft + 1, kTop + 1, "       Radio Function        ");
+    DrawEdgeRowAttr(kSlotRadioFunction, kLeft, kTop + 2, colWindow, kWidth, frame::kDoubleSeparator);
+    for (int i = 0; i < kItems; i++) PutText(kSlotRadioFunction, kLeft + 1, kFirstRow + i, kItemLines[i].line);
 
     char type2[kTypeWidth + 1];
     RadioType2Text(type2, true);
-    PutText(kFunctionLevel, kValueCol, kFirstRow, modelIndex == 1 ? "LR-150" : "LR-450");
-    PutText(kFunctionLevel, kValueCol, kFirstRow + 1, type2);
-    PutText(kFunctionLevel, kValueCol, kFirstRow + 2, EnableText(kLowKeyBit));
-    PutText(kFunctionLevel, kValueCol, kFirstRow + 3, WorkImage[kOptionBits] & kIfFrequencyBit ? "45.05" : "46.35");
-    PutText(kFunctionLevel, kValueCol, kFirstRow + 4, EnableText(kSelfProgramBit));
+    PutText(kSlotRadioFunction, kValueCol, kFirstRow, modelIndex == 1 ? "LR-150" : "LR-450");
+    PutText(kSlotRadioFunction, kValueCol, kFirstRow + 1, type2);
+    PutText(kSlotRadioFunction, kValueCol, kFirstRow + 2, EnableText(kLowKeyBit));
+    PutText(kSlotRadioFunction, kValueCol, kFirstRow + 3, WorkImage[kOptionBits] & kIfFrequencyBit ? "45.05" : "46.35");
+    PutText(kSlotRadioFunction, kValueCol, kFirstRow + 4, EnableText(kSelfProgramBit));
 
     const int row = kFirstRow + functionRow;
-    FillAttrRun(kFunctionLevel, kLabelCol, row, colHighlight, kLabelWidth);
-    FillAttrRun(kFunctionLevel, kValueCol - 1, row, colHighlight, kItemLines[functionRow].highlight);
+    FillAttrRun(kSlotRadioFunction, kLabelCol, row, colHighlight, kLabelWidth);
+    FillAttrRun(kSlotRadioFunction, kValueCol - 1, row, colHighlight, kItemLines[functionRow].highlight);
 
     // Leaving is offered only while Radio Type 2 would be accepted.
     char help[80];
     std::snprintf(help, sizeof help, "%s%s",
                   functionRow == kRadioType2Row ? "Arrows:Move  Enter:Input  " : "Arrows:Move  Space,F2:Select  ",
                   RadioType2Valid() ? "Alt:Abort  Esc:Main" : "");
-    DrawKeyHelp(kFunctionLevel, help, functionRow == kRadioType2Row ? "" : "Space,F2:Select");
-    ShowScreen(kFunctionLevel);
+    DrawKeyHelp(kSlotRadioFunction, help, functionRow == kRadioType2Row ? "" : "Space,F2:Select");
+    ShowScreen(kSlotRadioFunction);
 }
 
 // Space/F2 and their Shift forms switch the item's value; Radio Type 2 is
@@ -117,10 +115,10 @@ void StoreRadioType2(const char* text) {
 void EditRadioFunction() {
     if (functionRow >= kItems) functionRow = 0;
     const uint8_t model = modelIndex;
-    SaveScreen(kUnderLevel);
+    SaveScreen(kSlotRadioFunctionUnder);
     for (;;) {
-        helpContext = 13;
-        helpItem = 1000;
+        helpContext = kHelpPageProgram;
+        helpItem = kHelpIndexItem;
         DrawRadioFunction();
         char text[kTypeWidth + 1];
         int typed = -1;
@@ -145,8 +143,8 @@ void EditRadioFunction() {
             case KeyEsc:
             case KeyAlt:
                 if (!RadioType2Valid() && !exitRequested) break;
-                DrawMainStatus(0);
-                ShowScreen(kUnderLevel);
+                DrawMainStatus(kSlotBase);
+                ShowScreen(kSlotRadioFunctionUnder);
                 if (modelIndex != model) SetModelCode();
                 return;
             default: break;

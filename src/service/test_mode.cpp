@@ -32,9 +32,6 @@ const double QtToneTable[40] = {0,     67.0,  69.3,  71.9,  74.4,  77.0,  79.7, 
 namespace {
 
 constexpr uint8_t ACK = 0x06;
-constexpr int kUnderLevel = 40;
-constexpr int kWindowLevel = 41;
-constexpr int kRetryLevel = 52;
 const uint8_t kEntryWord[7] = {'Q', 'U', 'O', 'R', 'V', 'E', 'L'};
 const char* const kOlderFrequencies[3] = {"461.26250", "461.47500", "461.48750"};
 
@@ -59,7 +56,7 @@ bool SendSequence(const Command* commands, int count) {
         while (i < count && SendTestCommand(commands[i].bytes, commands[i].count) == 0) i++;
         if (i == count) return true;
         Beep(2);
-        if (RetryBox(kRetryLevel, colError, "Error !!", "Check Connection. Retry or Cancel ?") != 1) return false;
+        if (RetryBox(kSlotLinkRetry, colError, "Error !!", "Check Connection. Retry or Cancel ?") != 1) return false;
     }
 }
 
@@ -128,20 +125,20 @@ bool ApplySignallingField(const char* text) {
 // The closing read, once more until it succeeds or the user cancels.
 void ClosingRead(bool viaEsc) {
     for (;;) {
-        if (ReadRadioBlock(0xF8) == 0) break;
+        if (ReadRadioBlock(kTuningSecondBlock) == 0) break;
         Beep(2);
-        SaveScreen(48);
-        if (RetryBox(kRetryLevel, colError, "Error !!", "Check Connection. Retry or Cancel ?") != 1) {
-            DiscardScreen(48);
+        SaveScreen(kSlotTestRetryUnder);
+        if (RetryBox(kSlotLinkRetry, colError, "Error !!", "Check Connection. Retry or Cancel ?") != 1) {
+            DiscardScreen(kSlotTestRetryUnder);
             break;
         }
-        ShowScreen(48);
+        ShowScreen(kSlotTestRetryUnder);
     }
     if (viaEsc) {
         lastKey = KeyEsc;
-        DiscardScreen(kUnderLevel);
+        DiscardScreen(kSlotTestModeUnder);
     } else {
-        ShowScreen(kUnderLevel);
+        ShowScreen(kSlotTestModeUnder);
     }
 }
 
@@ -152,12 +149,12 @@ void EndAfterCancel() {
     const Command off = TransmitCommand(false);
     SendTestCommand(off.bytes, off.count);
     txOn = 0;
-    DiscardScreen(kUnderLevel);
+    DiscardScreen(kSlotTestModeUnder);
 }
 
 int RetryConnection() {
     Beep(2);
-    return RetryBox(kRetryLevel, colError, "Error !!", "Check Connection. Retry or Cancel ?");
+    return RetryBox(kSlotLinkRetry, colError, "Error !!", "Check Connection. Retry or Cancel ?");
 }
 
 void KeyLoop() {
@@ -166,11 +163,11 @@ void KeyLoop() {
         char text[8];
         listKeysPass = 1;
         if (testField == kFieldSignalling) {
-            helpItem = 24;
+            helpItem = kHelpTopicTestTone;
             std::snprintf(text, sizeof text, "%2d", shownTone);
             EditField(52, 6, colWindow, 2, kFieldSmallNumber, text);
         } else {
-            helpItem = 23;
+            helpItem = kHelpTopicTestChannel;
             std::snprintf(text, sizeof text, "%d", shownEntry + 1);
             EditField(37, 5, colWindow, 1, kFieldSmallNumber, text);
         }
@@ -207,7 +204,7 @@ void KeyLoop() {
                 txOn ^= 1;
                 sent = SendChannelAndTransmit(txOn == 1);
                 break;
-            case 10:
+            case KeyF(10):
                 shownEntry = testEntry;
                 shownTone = testTone;
                 txOn = 0;
@@ -215,7 +212,7 @@ void KeyLoop() {
                 sent = SendChannelAndTransmit(false);
                 if (sent) RunTuningMode();
                 break;
-            case 5: RunPrintAction(2); break;
+            case KeyF(5): RunPrintAction(kReportTuningData); break;
             case KeyEsc:
             case KeyAlt: {
                 bool viaEsc = lastKey == KeyEsc;
@@ -239,8 +236,8 @@ void KeyLoop() {
             return;
         }
         if (lastKey == KeyEsc) {
-            ReadRadioBlock(0xF8);
-            DiscardScreen(kUnderLevel);
+            ReadRadioBlock(kTuningSecondBlock);
+            DiscardScreen(kSlotTestModeUnder);
             return;
         }
     }
@@ -263,7 +260,7 @@ void SetTestToneCode(double tone) {
 }
 
 int CheckTestFrequencies() {
-    for (int address = 0x20; address <= 0x40; address += 8) {
+    for (int address = kFreqTable; address < kFreqTable + 4 * kFreqEntries; address += kImageBlock) {
         if (ReadRadioBlock(address) != 0) return 1;
     }
     static const uint8_t empty[4] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -274,8 +271,8 @@ int CheckTestFrequencies() {
 }
 
 int EnterTestMode() {
-    if (ReadRadioBlock(0xF0) != 0 || ReadRadioBlock(0xF8) != 0) return 1;
-    std::memcpy(TuningBlock, RadioImage + 0xF0, 7);
+    if (ReadRadioBlock(kTuningStart) != 0 || ReadRadioBlock(kTuningSecondBlock) != 0) return 1;
+    std::memcpy(TuningBlock, RadioImage + kTuningStart, kTuneValueCount);
     if (SendBytes(kEntryWord, sizeof kEntryWord) != 0) return 1;
     // The radio may take up to a second to switch into its test mode.
     longWait = 1;
@@ -289,39 +286,39 @@ int EnterTestMode() {
 }
 
 void DrawTestWindow() {
-    SaveScreen(kWindowLevel);
-    CopyScreen(kWindowLevel, kUnderLevel);
-    DrawWindow(kWindowLevel, 18, 2, 49, 10, colWindow);
-    PutText(kWindowLevel, 27, 3, "Test Mode Channel & Signalling");
-    DrawEdgeRowAttr(kWindowLevel, 18, 4, colWindow, 49, frame::kDoubleSeparator);
-    DrawEdgeRowAttr(kWindowLevel, 18, 9, colWindow, 49, frame::kDoubleSeparator);
+    SaveScreen(kSlotTestMode);
+    CopyScreen(kSlotTestMode, kSlotTestModeUnder);
+    DrawWindow(kSlotTestMode, 18, 2, 49, 10, colWindow);
+    PutText(kSlotTestMode, 27, 3, "Test Mode Channel & Signalling");
+    DrawEdgeRowAttr(kSlotTestMode, 18, 4, colWindow, 49, frame::kDoubleSeparator);
+    DrawEdgeRowAttr(kSlotTestMode, 18, 9, colWindow, 49, frame::kDoubleSeparator);
 
     int entry = testField == kFieldEntry ? shownEntry : testEntry;
     int tone = testField == kFieldSignalling ? shownTone : testTone;
     char text[16];
-    PutText(kWindowLevel, 21, 5, "Freq. Table No.[ ]");
+    PutText(kSlotTestMode, 21, 5, "Freq. Table No.[ ]");
     std::snprintf(text, sizeof text, "%d", entry + 1);
-    PutText(kWindowLevel, 37, 5, text);
-    PutText(kWindowLevel, 25, 6, "Frequency");
-    PutText(kWindowLevel, 41, 6, "Signalling[  ]");
+    PutText(kSlotTestMode, 37, 5, text);
+    PutText(kSlotTestMode, 25, 6, "Frequency");
+    PutText(kSlotTestMode, 41, 6, "Signalling[  ]");
     std::snprintf(text, sizeof text, "%2d", tone);
-    PutText(kWindowLevel, 52, 6, text);
-    PutText(kWindowLevel, 21, 7, "RF [");
+    PutText(kSlotTestMode, 52, 6, text);
+    PutText(kSlotTestMode, 21, 7, "RF [");
     if (oldTypeData == 1 && testField == kFieldEntry && entry < 3) {
-        PutText(kWindowLevel, 25, 7, kOlderFrequencies[entry]);
+        PutText(kSlotTestMode, 25, 7, kOlderFrequencies[entry]);
     } else {
         FormatFrequency(entry, text);
-        PutText(kWindowLevel, 25, 7, text);
+        PutText(kSlotTestMode, 25, 7, text);
     }
-    PutText(kWindowLevel, 34, 7, "]MHz");
-    PutText(kWindowLevel, 41, 7, "[");
+    PutText(kSlotTestMode, 34, 7, "]MHz");
+    PutText(kSlotTestMode, 41, 7, "[");
     ToneText(tone, text);
-    PutText(kWindowLevel, 42, 7, text);
-    DrawTxMark(kWindowLevel);
-    PutText(kWindowLevel, 21, 10, "F10:Tuning Mode  F5:Print");
-    DrawKeyHelp(kWindowLevel, "<-,->:Move \x18:Up \x19:Down Enter:Input Space,F2:Tx On/Off Alt:Abort Esc:Main",
+    PutText(kSlotTestMode, 42, 7, text);
+    DrawTxMark(kSlotTestMode);
+    PutText(kSlotTestMode, 21, 10, "F10:Tuning Mode  F5:Print");
+    DrawKeyHelp(kSlotTestMode, "<-,->:Move \x18:Up \x19:Down Enter:Input Space,F2:Tx On/Off Alt:Abort Esc:Main",
                 "Space,F2:Tx On/Off");
-    ShowScreen(kWindowLevel);
+    ShowScreen(kSlotTestMode);
 }
 
 void DrawTxMark(int level) {
@@ -333,8 +330,8 @@ void DrawTxMark(int level) {
 }
 
 void RunTestMode() {
-    helpContext = 132;
-    helpItem = 1000;
+    helpContext = kHelpPageTestMode;
+    helpItem = kHelpIndexItem;
     testEntry = testTone = 0;
     shownEntry = shownTone = 0;
     txOn = 0;
@@ -359,7 +356,7 @@ void RunTestMode() {
             WaitAnyKey();
             return;
         }
-        helpItem = 23;
+        helpItem = kHelpTopicTestChannel;
         if (oldTypeData == 0) {
             int check = CheckTestFrequencies();
             if (check == 1) {
@@ -386,6 +383,6 @@ void RunTestMode() {
             break;
         }
     }
-    SaveScreen(kUnderLevel);
+    SaveScreen(kSlotTestModeUnder);
     KeyLoop();
 }

@@ -24,23 +24,17 @@ struct TuningItem {
 };
 
 const TuningItem kItems[7] = {
-    {"RF High Power", kTuneRfHigh - 0xF0, false, 'P', 0x11, 1},
-    {"RF Low Power", kTuneRfLow - 0xF0, false, 'p', 0x11, 2},
-    {"Battery", kTuneBattery - 0xF0, true, 'B', 0x16, 1},
-    {"Squelch Level (Tight)", kTuneSqlTight - 0xF0, true, 'M', 0x12, 1},
-    {"Squelch Level (Open)", kTuneSqlOpen - 0xF0, true, 'm', 0x12, 2},
-    {"QT Deviation", kTuneQtDev - 0xF0, false, 'Q', 0x14, 1},
-    {"DQT Deviation", kTuneDqtDev - 0xF0, false, 'D', 0x15, 1},
+    {"RF High Power", kTuneRfHigh - kTuningStart, false, 'P', 0x11, 1},
+    {"RF Low Power", kTuneRfLow - kTuningStart, false, 'p', 0x11, 2},
+    {"Battery", kTuneBattery - kTuningStart, true, 'B', 0x16, 1},
+    {"Squelch Level (Tight)", kTuneSqlTight - kTuningStart, true, 'M', 0x12, 1},
+    {"Squelch Level (Open)", kTuneSqlOpen - kTuningStart, true, 'm', 0x12, 2},
+    {"QT Deviation", kTuneQtDev - kTuningStart, false, 'Q', 0x14, 1},
+    {"DQT Deviation", kTuneDqtDev - kTuningStart, false, 'D', 0x15, 1},
 };
 const char kPrintItem[] = "Print Tuning Data(=F5)";
 constexpr int kItemCount = 8;
 
-constexpr int kMenuUnder = 42;
-constexpr int kMenuLevel = 43;
-constexpr int kAdjustUnder = 46;
-constexpr int kAdjustLevel = 47;
-constexpr int kFailLevel = 48;
-constexpr int kRetryLevel = 52;
 
 uint8_t& Stored(int item) { return TuningBlock[kItems[item].index]; }
 int Shown(int item) { return kItems[item].inverted ? 255 - Stored(item) : Stored(item); }
@@ -51,61 +45,61 @@ int Key(uint8_t code, uint8_t state) {
 }
 
 void DrawMenu(int item) {
-    SaveScreen(kMenuLevel);
-    CopyScreen(kMenuLevel, kMenuUnder);
-    DrawWindow(kMenuLevel, 9, 9, 27, 12, colWindow);
+    SaveScreen(kSlotTuningMenu);
+    CopyScreen(kSlotTuningMenu, kSlotTuningMenuUnder);
+    DrawWindow(kSlotTuningMenu, 9, 9, 27, 12, colWindow);
     char title[26];
     CenterText("Tuning Mode", title, 25);
-    PutText(kMenuLevel, 10, 10, title);
-    DrawEdgeRowAttr(kMenuLevel, 9, 11, colWindow, 27, frame::kDoubleSeparator);
-    for (int i = 0; i < kItemCount; i++) PutText(kMenuLevel, 12, 12 + i, i < 7 ? kItems[i].text : kPrintItem);
-    FillAttrRun(kMenuLevel, 12, 12 + item, colHighlight, 22);
-    DrawWindow(kMenuLevel, 38, 9, 35, 6, colError);
-    PutText(kMenuLevel, 51, 10, "Caution !!");
-    PutText(kMenuLevel, 41, 11, "The radio begin to transmit");
-    PutText(kMenuLevel, 41, 12, "when it enter to the transmit");
-    PutText(kMenuLevel, 41, 13, "items.");
-    DrawKeyHelp(kMenuLevel, "\x18,\x19:Move  Enter:Select  Alt:Abort  Esc:Main", "");
-    ShowScreen(kMenuLevel);
+    PutText(kSlotTuningMenu, 10, 10, title);
+    DrawEdgeRowAttr(kSlotTuningMenu, 9, 11, colWindow, 27, frame::kDoubleSeparator);
+    for (int i = 0; i < kItemCount; i++) PutText(kSlotTuningMenu, 12, 12 + i, i < 7 ? kItems[i].text : kPrintItem);
+    FillAttrRun(kSlotTuningMenu, 12, 12 + item, colHighlight, 22);
+    DrawWindow(kSlotTuningMenu, 38, 9, 35, 6, colError);
+    PutText(kSlotTuningMenu, 51, 10, "Caution !!");
+    PutText(kSlotTuningMenu, 41, 11, "The radio begin to transmit");
+    PutText(kSlotTuningMenu, 41, 12, "when it enter to the transmit");
+    PutText(kSlotTuningMenu, 41, 13, "items.");
+    DrawKeyHelp(kSlotTuningMenu, "\x18,\x19:Move  Enter:Select  Alt:Abort  Esc:Main", "");
+    ShowScreen(kSlotTuningMenu);
 }
 
 void DrawAdjustment(int item) {
-    SaveScreen(kAdjustLevel);
-    CopyScreen(kAdjustLevel, kAdjustUnder);
-    DrawWindow(kAdjustLevel, 23, 10, 35, 10, colWindow);
+    SaveScreen(kSlotTuningAdjust);
+    CopyScreen(kSlotTuningAdjust, kSlotTuningAdjustUnder);
+    DrawWindow(kSlotTuningAdjust, 23, 10, 35, 10, colWindow);
     char title[34];
     CenterText(kItems[item].text, title, 33);
-    PutText(kAdjustLevel, 24, 11, title);
-    DrawEdgeRowAttr(kAdjustLevel, 23, 12, colWindow, 35, frame::kDoubleSeparator);
-    PutText(kAdjustLevel, 25, 13, "0");
-    PutText(kAdjustLevel, 54, 13, "255");
+    PutText(kSlotTuningAdjust, 24, 11, title);
+    DrawEdgeRowAttr(kSlotTuningAdjust, 23, 12, colWindow, 35, frame::kDoubleSeparator);
+    PutText(kSlotTuningAdjust, 25, 13, "0");
+    PutText(kSlotTuningAdjust, 54, 13, "255");
     int v = Shown(item);
     char bar[32];
     std::memset(bar, 0xB0, 31);
     int coarse = v / 8 > 31 ? 31 : v / 8;
     std::memset(bar, 0xDB, static_cast<size_t>(coarse));
     bar[31] = 0;
-    PutText(kAdjustLevel, 25, 14, bar);
+    PutText(kSlotTuningAdjust, 25, 14, bar);
     std::memset(bar, 0xB0, 7);
     std::memset(bar, 0xDB, static_cast<size_t>(v % 8));
     bar[7] = 0;
-    PutText(kAdjustLevel, 37, 16, bar);
+    PutText(kSlotTuningAdjust, 37, 16, bar);
     char data[8];
     std::snprintf(data, sizeof data, "%3d", v);
-    PutText(kAdjustLevel, 35, 18, "Data : ");
-    PutText(kAdjustLevel, 42, 18, data);
-    DrawTxMark(kAdjustLevel);
-    DrawKeyHelp(kAdjustLevel, "->:Up  <-:Down  Enter:Input  F5:Print  Alt:Abort  Esc:Main", "");
-    ShowScreen(kAdjustLevel);
+    PutText(kSlotTuningAdjust, 35, 18, "Data : ");
+    PutText(kSlotTuningAdjust, 42, 18, data);
+    DrawTxMark(kSlotTuningAdjust);
+    DrawKeyHelp(kSlotTuningAdjust, "->:Up  <-:Down  Enter:Input  F5:Print  Alt:Abort  Esc:Main", "");
+    ShowScreen(kSlotTuningAdjust);
 }
 
 // The Retry/Cancel dialog over a failed command; true for Retry.
 bool RetryAfterFailure() {
     StoreWorkImage();
     Beep(2);
-    SaveScreen(kFailLevel);
-    int r = RetryBox(kRetryLevel, colError, "Error !!", "Check Connection. Retry or Cancel ?");
-    ShowScreen(kFailLevel);
+    SaveScreen(kSlotTestRetryUnder);
+    int r = RetryBox(kSlotLinkRetry, colError, "Error !!", "Check Connection. Retry or Cancel ?");
+    ShowScreen(kSlotTestRetryUnder);
     return r == 1;
 }
 
@@ -120,15 +114,15 @@ bool SendValueWithRetry(int item, bool restore, int restart = -1) {
         StoreWorkImage();
         if (restore) Stored(item) = tuneLast;
         Beep(2);
-        SaveScreen(kFailLevel);
-        int r = RetryBox(kRetryLevel, colError, "Error !!", "Check Connection. Retry or Cancel ?");
+        SaveScreen(kSlotTestRetryUnder);
+        int r = RetryBox(kSlotLinkRetry, colError, "Error !!", "Check Connection. Retry or Cancel ?");
         if (r != 1) {
-            DiscardScreen(kAdjustUnder);
-            ShowScreen(kFailLevel);
+            DiscardScreen(kSlotTuningAdjustUnder);
+            ShowScreen(kSlotTestRetryUnder);
             tuningAbort = 1;
             return false;
         }
-        ShowScreen(kFailLevel);
+        ShowScreen(kSlotTestRetryUnder);
         if (restart >= 0) {
             tuneLast = Stored(item);
             Stored(item) = static_cast<uint8_t>(restart);
@@ -175,7 +169,7 @@ void AdjustTuningItem(int item) {
         }
     }
     for (int i = 0; i < 7; i++) tuneBefore[i] = Stored(i);
-    SaveScreen(kAdjustUnder);
+    SaveScreen(kSlotTuningAdjustUnder);
     for (;;) {
         DrawAdjustment(item);
         ReadKey();
@@ -204,43 +198,43 @@ void AdjustTuningItem(int item) {
             lastKey = key;
             break;
         }
-        if (key == 5) RunPrintAction(2);
+        if (key == KeyF(5)) RunPrintAction(kReportTuningData);
     }
     SendTuningSequence();
-    ShowScreen(kAdjustUnder);
+    ShowScreen(kSlotTuningAdjustUnder);
 }
 
 void RunTuningMode() {
-    SaveScreen(kMenuUnder);
+    SaveScreen(kSlotTuningMenuUnder);
     tuningAbort = 0;
     int item = 0;
     for (;;) {
-        helpItem = static_cast<int16_t>(25 + item);
+        helpItem = static_cast<int16_t>(kHelpTopicFirstTuning + item);
         DrawMenu(item);
         ReadKey();
         switch (lastKey) {
             case KeyUp: item = (item + 7) % kItemCount; break;
             case KeyDown: item = (item + 1) % kItemCount; break;
             case KeyEnter:
-            case 5:
+            case KeyF(5):
                 if (lastKey == KeyEnter && item < 7) {
                     uint8_t keptTx = txOn;
                     AdjustTuningItem(item);
                     txOn = keptTx;
                     if (lastKey == KeyEsc || tuningAbort == 1) {
-                        DiscardScreen(kMenuUnder);
+                        DiscardScreen(kSlotTuningMenuUnder);
                         return;
                     }
                 } else {
-                    RunPrintAction(2);
+                    RunPrintAction(kReportTuningData);
                     if (lastKey == KeyEsc) {
-                        DiscardScreen(kMenuUnder);
+                        DiscardScreen(kSlotTuningMenuUnder);
                         return;
                     }
                 }
                 break;
-            case KeyEsc: DiscardScreen(kMenuUnder); return;
-            case KeyAlt: ShowScreen(kMenuUnder); return;
+            case KeyEsc: DiscardScreen(kSlotTuningMenuUnder); return;
+            case KeyAlt: ShowScreen(kSlotTuningMenuUnder); return;
             default: break;
         }
     }

@@ -1,4 +1,4 @@
-// Message boxes and the two-button dialogs. Message boxes use slot level 5;
+// Message boxes and the two-button dialogs. Message boxes use their own slot;
 // a dialog given level k composes itself in k + 1 over what k keeps.
 #include "ui/dialogs.h"
 
@@ -6,8 +6,6 @@
 #include "ui/screen.h"
 
 namespace {
-
-constexpr int kBoxLevel = 5;
 
 constexpr char kErrorHeading[] = "Error !!";
 constexpr char kPressAnyKey[] = "Press any key.";
@@ -75,61 +73,61 @@ void NoticeBox(const char* line1, const char* line2) {
     int t = Empty(line2) ? 0 : 1;
     // The notice blinks: the blink bit on top of the window colour.
     uint8_t blink = static_cast<uint8_t>(colWindow + 0x80);
-    SaveScreen(kBoxLevel);
-    DrawWindow(kBoxLevel, 20, 8, 40, 5 + t, colWindow);
-    PutCentered(kBoxLevel, 21, 10, 38, blink, line1);
-    if (t == 1) PutCentered(kBoxLevel, 21, 11, 38, blink, line2);
-    DrawKeyHelp(kBoxLevel, "", "");
-    ShowScreen(kBoxLevel);
+    SaveScreen(kSlotMessageBox);
+    DrawWindow(kSlotMessageBox, 20, 8, 40, 5 + t, colWindow);
+    PutCentered(kSlotMessageBox, 21, 10, 38, blink, line1);
+    if (t == 1) PutCentered(kSlotMessageBox, 21, 11, 38, blink, line2);
+    DrawKeyHelp(kSlotMessageBox, "", "");
+    ShowScreen(kSlotMessageBox);
 }
 
 void MessageBox(const char* line1, const char* line2) {
     Beep(1);
-    SaveScreen(kBoxLevel);
-    DrawWindow(kBoxLevel, 20, 8, 40, 6, colWindow);
-    PutCentered(kBoxLevel, 21, 10, 38, colWindow, line1);
-    PutCentered(kBoxLevel, 21, 11, 38, colWindow, line2);
-    DrawKeyHelp(kBoxLevel, "", "");
-    ShowScreen(kBoxLevel);
+    SaveScreen(kSlotMessageBox);
+    DrawWindow(kSlotMessageBox, 20, 8, 40, 6, colWindow);
+    PutCentered(kSlotMessageBox, 21, 10, 38, colWindow, line1);
+    PutCentered(kSlotMessageBox, 21, 11, 38, colWindow, line2);
+    DrawKeyHelp(kSlotMessageBox, "", "");
+    ShowScreen(kSlotMessageBox);
     WaitAnyKey();
 }
 
 void ErrorBox(const char* text, int kind) {
     Beep(2);
-    SaveScreen(kBoxLevel);
-    DrawWindow(kBoxLevel, 20, 8, 40, 6, colError);
-    PutCentered(kBoxLevel, 21, 9, 38, colError, kErrorHeading);
-    if (kind == 3) PutCentered(kBoxLevel, 21, 10, 38, colError, "Model name mismatch");
-    if (kind == 4) PutCentered(kBoxLevel, 21, 10, 38, colError, "There is no COM2 port.");
-    PutCentered(kBoxLevel, 21, 11, 38, colError, text);
-    if (kind != 0) PutCentered(kBoxLevel, 21, 12, 38, colError, kPressAnyKey);
-    DrawKeyHelp(kBoxLevel, "", "");
-    ShowScreen(kBoxLevel);
+    SaveScreen(kSlotMessageBox);
+    DrawWindow(kSlotMessageBox, 20, 8, 40, 6, colError);
+    PutCentered(kSlotMessageBox, 21, 9, 38, colError, kErrorHeading);
+    if (kind == 3) PutCentered(kSlotMessageBox, 21, 10, 38, colError, "Model name mismatch");
+    if (kind == 4) PutCentered(kSlotMessageBox, 21, 10, 38, colError, "There is no COM2 port.");
+    PutCentered(kSlotMessageBox, 21, 11, 38, colError, text);
+    if (kind != 0) PutCentered(kSlotMessageBox, 21, 12, 38, colError, kPressAnyKey);
+    DrawKeyHelp(kSlotMessageBox, "", "");
+    ShowScreen(kSlotMessageBox);
 }
 
 void PathErrorBox(const char* path) {
     Beep(2);
-    SaveScreen(kBoxLevel);
-    DrawWindow(kBoxLevel, 20, 8, 40, 8, colError);
+    SaveScreen(kSlotMessageBox);
+    DrawWindow(kSlotMessageBox, 20, 8, 40, 8, colError);
     // Centred in 38, the heading and the last line stand where the box's
     // fixed lines have them (15 and 12 spaces in).
-    PutCentered(kBoxLevel, 21, 10, 38, colError, kErrorHeading);
-    PutTextAttr(kBoxLevel, 21, 12, colError, "        Drive or Path not found.      ");
-    PutCentered(kBoxLevel, 21, 13, 38, colError, kPressAnyKey);
-    PutTextAttr(kBoxLevel, 21, 14, colError, "   [                              ]   ");
+    PutCentered(kSlotMessageBox, 21, 10, 38, colError, kErrorHeading);
+    PutTextAttr(kSlotMessageBox, 21, 12, colError, "        Drive or Path not found.      ");
+    PutCentered(kSlotMessageBox, 21, 13, 38, colError, kPressAnyKey);
+    PutTextAttr(kSlotMessageBox, 21, 14, colError, "   [                              ]   ");
     // The brackets hold 29 characters from column 26; a longer path is cut
     // there rather than written over the frame.
     char shown[30] = {};
     for (int i = 0; i < 29 && path != nullptr && path[i] != '\0'; i++) shown[i] = path[i];
-    PutTextAttr(kBoxLevel, 26, 14, colError, shown);
-    DrawKeyHelp(kBoxLevel, "", "");
-    ShowScreen(kBoxLevel);
+    PutTextAttr(kSlotMessageBox, 26, 14, colError, shown);
+    DrawKeyHelp(kSlotMessageBox, "", "");
+    ShowScreen(kSlotMessageBox);
 }
 
 int ConfirmBox(int level, uint8_t attr, const char* line1, const char* line2, int sel) {
     SaveScreen(level);
     // The Load, print and exit confirmations always start on Ok.
-    bool ok = sel != 0 || helpItem == 3 || helpItem == 7 || helpItem == 9;
+    bool ok = sel != 0 || helpItem == kHelpTopicLoad || helpItem == kHelpTopicPrint || helpItem == kHelpTopicExit;
     for (;;) {
         ShowButtonDialog(level + 1, kOkCancel, attr, line1, line2, ok);
         ReadKey();

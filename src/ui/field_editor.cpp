@@ -30,9 +30,9 @@ int CharacterTest(int type, int c) {
 
 // Redraws the field's text into slot 6 and shows it.
 void ShowText(int col, int row, uint8_t attr, const char* text) {
-    SaveScreen(6);
-    PutTextAttr(6, col, row, attr, text);
-    ShowScreen(6);
+    SaveScreen(kSlotFieldEditor);
+    PutTextAttr(kSlotFieldEditor, col, row, attr, text);
+    ShowScreen(kSlotFieldEditor);
 }
 
 // Removes the character at position at; the old last cell is blanked in the
@@ -41,9 +41,9 @@ void DeleteAt(char* text, int at, int width, int& len, int col, int row, uint8_t
     std::memmove(text + at, text + at + 1, static_cast<size_t>(width - at));
     text[width] = 0;
     len--;
-    SaveScreen(6);
-    PutTextAttr(6, col + len, row, attr, " ");
-    ShowScreen(6);
+    SaveScreen(kSlotFieldEditor);
+    PutTextAttr(kSlotFieldEditor, col + len, row, attr, " ");
+    ShowScreen(kSlotFieldEditor);
 }
 
 // Whether the current key stores a character at pos, and stores it.
@@ -91,16 +91,16 @@ int EditField(int col, int row, uint8_t attr, int width, int type, char* text) {
     char blanks[kMaxWidth + 1];
     std::memset(blanks, ' ', static_cast<size_t>(width));
     blanks[width] = 0;
-    SaveScreen(6);
-    PutTextAttr(6, col, row, selection, blanks);
-    PutTextAttr(6, col, row, selection, text);
-    ShowScreen(6);
+    SaveScreen(kSlotFieldEditor);
+    PutTextAttr(kSlotFieldEditor, col, row, selection, blanks);
+    PutTextAttr(kSlotFieldEditor, col, row, selection, text);
+    ShowScreen(kSlotFieldEditor);
     ShowBlockCursor();
     ReadKey();
     HideCursor();
 
     // Space and F2 open a list or step a value in some screens.
-    if (helpContext == 132 && lastKey == KeyF2) return -1;
+    if (helpContext == kHelpPageTestMode && lastKey == KeyF2) return -1;
     if (listKeysPass == 1 && (lastKey == KeyF2 || lastKey == KeyShiftF2)) return -1;
 
     int start = CharacterTest(type, lastChar);
@@ -111,15 +111,15 @@ int EditField(int col, int row, uint8_t attr, int width, int type, char* text) {
 
     char initial[kMaxWidth + 1];
     std::memcpy(initial, text, static_cast<size_t>(width) + 1);
-    SaveScreen(6);
+    SaveScreen(kSlotFieldEditor);
     if (start == 1) {
         std::memset(text, 0, static_cast<size_t>(width) + 1);
-        PutTextAttr(6, col, row, selection, blanks);
+        PutTextAttr(kSlotFieldEditor, col, row, selection, blanks);
         len = 0;
     }
-    PutTextAttr(6, col, row, colInputData, text);
-    RedrawKeyHelp(6);
-    ShowScreen(6);
+    PutTextAttr(kSlotFieldEditor, col, row, colInputData, text);
+    RedrawKeyHelp(kSlotFieldEditor);
+    ShowScreen(kSlotFieldEditor);
     ShowBlockCursor();
     int pos = 0;
     bool insert = false;
@@ -133,14 +133,14 @@ int EditField(int col, int row, uint8_t attr, int width, int type, char* text) {
                 result = initialLength;
             }
             if (type == kFieldFileName || type == kFieldPath) {
-                SaveScreen(6);
-                PutTextAttr(6, col, row, attr, blanks);
-                PutTextAttr(6, col, row, attr, text);
-                ShowScreen(6);
+                SaveScreen(kSlotFieldEditor);
+                PutTextAttr(kSlotFieldEditor, col, row, attr, blanks);
+                PutTextAttr(kSlotFieldEditor, col, row, attr, text);
+                ShowScreen(kSlotFieldEditor);
             }
             return result;
         }
-        if ((lastKey == 9 && type == kFieldFileName) || (lastKey == KeyF2 && lastChar != ' ' && type == kFieldCode)) {
+        if ((lastKey == KeyF(9) && type == kFieldFileName) || (lastKey == KeyF2 && lastChar != ' ' && type == kFieldCode)) {
             return pos;
         }
 
@@ -180,9 +180,9 @@ int EditField(int col, int row, uint8_t attr, int width, int type, char* text) {
         if (stored && point && len > pos) {
             // Everything after a point was dropped with it, from the
             // screen too, so that what is seen is the value.
-            SaveScreen(6);
-            PutTextAttr(6, col + pos, row, attr, blanks + (width - (len - pos)));
-            ShowScreen(6);
+            SaveScreen(kSlotFieldEditor);
+            PutTextAttr(kSlotFieldEditor, col + pos, row, attr, blanks + (width - (len - pos)));
+            ShowScreen(kSlotFieldEditor);
         }
         if (stored && point) len = pos;
         if (insert && !stored) {

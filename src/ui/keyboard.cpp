@@ -67,9 +67,9 @@ bool StepModifiers(uint8_t flags) {
             if (alt) {
                 modifierState = 1;
             } else if (ctrl) {
-                SaveScreen(9);
-                SaveScreen(8);
-                ShowScreen(8);
+                SaveScreen(kSlotCtrlUnder);
+                SaveScreen(kSlotCtrlShown);
+                ShowScreen(kSlotCtrlShown);
                 modifierState = 2;
             } else if (shift) {
                 modifierState = 3;
@@ -84,7 +84,7 @@ bool StepModifiers(uint8_t flags) {
             return true;
         case 2:
             if (any) return false;
-            ShowScreen(9);
+            ShowScreen(kSlotCtrlUnder);
             modifierState = 0;
             lastKey = KeyCtrl;
             return true;
@@ -146,7 +146,7 @@ void ReadKey() {
         KeyEvent k = TakeKeyFromBuffer();
         lastChar = k.ch;
         int16_t code = DecodeKey(k.ch, k.scan);
-        if (k.scan == scan::F1 + 1) lastChar = 0x3C;
+        if (k.scan == scan::F1 + 1) lastChar = kCharF2;
         if (lastChar >= 'a' && lastChar <= 'z') lastChar = static_cast<uint16_t>(lastChar - 0x20);
         if (lastChar >= '0' && lastChar <= '9') code = KeyDigit;
         lastKey = code;
@@ -182,47 +182,47 @@ void FlushTypeAhead() {
 }
 
 void HandleGlobalKeys() {
-    if (activeHotKey != 0 && lastKey != 1) return;
-    if (lastKey == 1) {
-        if (activeHotKey != 1) {
-            activeHotKey = 1;
+    if (activeHotKey != kHotKeyNone && lastKey != KeyF(1)) return;
+    if (lastKey == KeyF(1)) {
+        if (activeHotKey != kHotKeyHelp) {
+            activeHotKey = kHotKeyHelp;
             RunHelpAction();
-            activeHotKey = 0;
+            activeHotKey = kHotKeyNone;
         }
-    } else if (lastKey == 3 || lastKey == 4 || lastKey == 5) {
+    } else if (lastKey == KeyF(3) || lastKey == KeyF(4) || lastKey == KeyF(5)) {
         if (hotKeyBusy == 1) return;
         hotKeyBusy = 1;
         int16_t savedContext = helpContext, savedItem = helpItem;
-        SaveScreen(7);
+        SaveScreen(kSlotHotKey);
         int16_t key = lastKey;
-        if (key == 3) {
-            helpContext = 10;
-            helpItem = 9;
-            activeHotKey = 3;
+        if (key == KeyF(3)) {
+            helpContext = kHelpPageFile;
+            helpItem = kHelpTopicExit;
+            activeHotKey = kHotKeyExit;
             RunExitAction();
-        } else if (key == 4) {
-            helpContext = 10;
-            helpItem = 4;
-            activeHotKey = 4;
+        } else if (key == KeyF(4)) {
+            helpContext = kHelpPageFile;
+            helpItem = kHelpTopicSave;
+            activeHotKey = kHotKeySave;
             RunSaveAction();
-        } else if (helpContext == 132) {
-            activeHotKey = 5;
-            if (savedItem == 1000) {
-                helpItem = 7;
-                helpContext = 10;
-                RunPrintAction(1);
+        } else if (helpContext == kHelpPageTestMode) {
+            activeHotKey = kHotKeyPrint;
+            if (savedItem == kHelpIndexItem) {
+                helpItem = kHelpTopicPrint;
+                helpContext = kHelpPageFile;
+                RunPrintAction(kReportEditData);
             } else {
-                helpItem = 104;
-                RunPrintAction(2);
+                helpItem = kHelpItemTuningPrint;
+                RunPrintAction(kReportTuningData);
             }
         } else {
-            helpContext = 10;
-            helpItem = 7;
-            activeHotKey = 5;
-            RunPrintAction(1);
+            helpContext = kHelpPageFile;
+            helpItem = kHelpTopicPrint;
+            activeHotKey = kHotKeyPrint;
+            RunPrintAction(kReportEditData);
         }
-        ShowScreen(7);
-        activeHotKey = 0;
+        ShowScreen(kSlotHotKey);
+        activeHotKey = kHotKeyNone;
         helpContext = savedContext;
         helpItem = savedItem;
         hotKeyBusy = 0;

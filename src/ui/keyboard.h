@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/help_topics.h"
+
 // KeyCode values in lastKey.
 constexpr int16_t KeyEsc = 0;
 constexpr int16_t KeyF2 = 2;  // also the Space bar
@@ -40,17 +42,28 @@ constexpr int16_t KeyShift = -10;
 constexpr int16_t KeyShiftF2 = -12;  // also Shift+Space
 constexpr int16_t KeyHandled = -99;
 constexpr int16_t KeyOther = -100;
-// Shift+Fn is -10 - n, Ctrl+Fn -20 - n, Alt+Fn -30 - n.
+// Fn is n (F2 is also KeyF2, the Space bar); Shift+Fn is -10 - n, Ctrl+Fn
+// -20 - n, Alt+Fn -30 - n.
+constexpr int16_t KeyF(int n) { return static_cast<int16_t>(n); }
 constexpr int16_t KeyShiftF(int n) { return static_cast<int16_t>(-10 - n); }
 constexpr int16_t KeyCtrlF(int n) { return static_cast<int16_t>(-20 - n); }
 constexpr int16_t KeyAltF(int n) { return static_cast<int16_t>(-30 - n); }
+
+// lastChar of the F2 key (its scan code), which tells it from the Space bar.
+constexpr uint16_t kCharF2 = 0x3C;
 
 extern int16_t lastKey;
 extern uint16_t lastChar;
 extern uint8_t modifierState;  // 0 idle, 1 Alt, 2 Ctrl, 3 Shift, 10 suppressed
 extern int16_t helpContext;
 extern int16_t helpItem;
-extern uint8_t activeHotKey;  // 0 none, 1 help, 3 exit, 4 save, 5 print
+extern uint8_t activeHotKey;  // a HotKey value
+// activeHotKey: the global key whose action runs, numbered as its F key.
+constexpr uint8_t kHotKeyNone = 0;
+constexpr uint8_t kHotKeyHelp = 1;   // F1
+constexpr uint8_t kHotKeyExit = 3;   // F3
+constexpr uint8_t kHotKeySave = 4;   // F4
+constexpr uint8_t kHotKeyPrint = 5;  // F5
 extern uint8_t hotKeyBusy;
 extern uint8_t listKeysPass;
 
@@ -86,4 +99,8 @@ extern GlobalActions globalActions;
 void RunHelpAction();
 void RunExitAction();
 void RunSaveAction();
+// ReportKind: what a print job prints.
+constexpr int kReportHelpTopic = 0;
+constexpr int kReportEditData = 1;
+constexpr int kReportTuningData = 2;
 void RunPrintAction(int reportKind);

@@ -148,7 +148,7 @@ TEST_F(HelpViewerTest, FullScreenViewerPagesThroughTopicZero) {
         EXPECT_EQ(Trim(h.Text(2, 2, 76)), c.row2);
         EXPECT_EQ(Trim(h.Text(2, 22, 76)), c.row22);
         EXPECT_EQ(Trim(h.Text(2, 24, 78)), c.keyHelp);
-        EXPECT_FALSE(SlotOccupied(84));
+        EXPECT_FALSE(SlotOccupied(kSlotHelpViewer));
     }
 }
 
@@ -196,8 +196,8 @@ TEST_F(HelpViewerTest, ViewerExits) {
         ViewHelpTopic(1);
         EXPECT_EQ(lastKey, c.lastKey);
         EXPECT_EQ(h.Text(0, 5, 10) == "underneath", c.restored);
-        EXPECT_FALSE(SlotOccupied(84));
-        EXPECT_FALSE(SlotOccupied(85));
+        EXPECT_FALSE(SlotOccupied(kSlotHelpViewer));
+        EXPECT_FALSE(SlotOccupied(kSlotHelpViewer + 1));
     }
     // A short topic has the short key help.
     Press(key::Esc);
@@ -333,7 +333,7 @@ TEST_F(HelpViewerTest, EscReturnsToTheMainScreenAltToTheScreenOfF1) {
         EXPECT_EQ(helpItem, 12);
         EXPECT_EQ(activeHotKey, 0);
         EXPECT_EQ(h.Text(0, 10, 16), "the screen of F1");
-        for (int level : {80, 81, 84, 85, 86}) EXPECT_FALSE(SlotOccupied(level)) << level;
+        for (int level : {kSlotHelpIndex, kSlotHelpIndex + 1, kSlotHelpViewer, kSlotHelpViewer + 1, kSlotHelpLoad}) EXPECT_FALSE(SlotOccupied(level)) << level;
     }
 }
 
@@ -374,7 +374,7 @@ TEST_F(HelpViewerTest, HelpMenuOpensTheViewerAndF1TheHelpIndex) {
     EXPECT_EQ(lastKey, KeyEsc);
     EXPECT_EQ(helpContext, 15);
     EXPECT_EQ(helpItem, 45);
-    for (int level : {80, 81, 84, 85}) EXPECT_FALSE(SlotOccupied(level)) << level;
+    for (int level : {kSlotHelpIndex, kSlotHelpIndex + 1, kSlotHelpViewer, kSlotHelpViewer + 1}) EXPECT_FALSE(SlotOccupied(level)) << level;
 }
 
 TEST_F(HelpViewerTest, WithoutTheHelpBufferF1DoesNothing) {
