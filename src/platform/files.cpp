@@ -343,8 +343,11 @@ FileStatus WriteFileSafely(const std::string& path, const uint8_t* data, size_t 
     return WriteWhole(path, data, len, true);
 }
 
-FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len) {
-    return WriteWhole(path, data, len, false);
+FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists) {
+    FileStatus st = WriteWhole(path, data, len, false);
+    struct stat there;
+    if (exists) *exists = !st.ok && lstat(path.c_str(), &there) == 0;
+    return st;
 }
 
 FileStatus RemoveFile(const std::string& path) {
@@ -383,42 +386,6 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
         if (stale) unlinkat(dfd, n, 0);
     }
     closedir(d);
-}
-
-FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists) {
-    *exists = false;
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string tmp = dir + "/.vcp58e-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return Failure(errno);
-    fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, data + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            close(fd);
-            unlink(tmp.c_str());
-            return Failure(err);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        int err = errno;
-        unlink(tmp.c_str());
-        return Failure(err);
-    }
-    // link() refuses a name that is taken, where rename() would replace it.
-    int linked = link(tmp.c_str(), path.c_str());
-    int err = errno;
-    unlink(tmp.c_str());
-    if (linked != 0) {
-        *exists = err == EEXIST;
-        return Failure(err);
-    }
-    return {true, 0, false};
 }
 
 FileStatus AppendFileBytes(const std::string& path, const uint8_t* data, size_t len) {
