@@ -69,11 +69,21 @@ void HangUpShell() {
     kill(-shell, SIGCONT);
 }
 
+// On the way out the terminal is given back; the keys still on their way
+// from it (a pseudo-terminal passes on what was typed ahead in its own
+// time) would then signal: from before that moment they change nothing.
+void IgnoreKeySignalsBut(int sig) {
+    for (int k : kKeySignals) {
+        if (k != sig) signal(k, SIG_IGN);
+    }
+}
+
 // A crash or a request to end: the terminal first, then the signal does
 // what it would have done.
 void OnEndSignal(int sig) {
     int e = errno;
     HangUpShell();
+    IgnoreKeySignalsBut(sig);
     RestoreTerminalNow();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -84,6 +94,7 @@ void OnEndSignal(int sig) {
 // (a sanitizer's report, say), else the signal's default end.
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
     HangUpShell();
+    IgnoreKeySignalsBut(0);
     RestoreTerminalNow();
     const struct sigaction& before = gOldActions[sig];
     sigaction(sig, &before, nullptr);
@@ -349,13 +360,13 @@ void TerminalHost::EnableKitty() {
 void TerminalHost::Close() {
     if (!open_) return;
     // The terminal goes back to its normal mode with the key signals held,
-    // and those it sends meanwhile are dropped: the program ends as it was
-    // asked to, not by a key typed into its last moment.
+    // and from then on they are ignored: the program ends as it was asked
+    // to, not by a key typed into its last moments.
     sigset_t oldMask;
     BlockKeySignals(&oldMask);
     RestoreTerminalNow();
     RemoveHandlers();
-    DiscardPendingKeySignals();
+    IgnoreKeySignalsBut(0);
     sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     close(gPipe[0]);
     close(gPipe[1]);

@@ -125,7 +125,9 @@ bool E2eTerminal::Start(const E2eOptions& options) {
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave, &startTermios);
 
-    std::vector<std::string> argStore = {VCP58E_BINARY};
+    std::vector<std::string> argStore;
+    if (options.underShell) argStore = {"/bin/sh", "-c", "\"$0\" \"$@\"; exit $?"};
+    argStore.push_back(VCP58E_BINARY);
     startMs = NowMs();
     for (const std::string& a : options.args) argStore.push_back(a);
     pid = fork();

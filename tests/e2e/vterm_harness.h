@@ -24,6 +24,8 @@ struct E2eOptions {
     // A terminal that answers no query (libvterm's answers are dropped).
     bool silent = false;
     std::string term = "xterm-256color";
+    // Started by a shell (sh -c) that leads the session and waits for it.
+    bool underShell = false;
 };
 
 struct E2eTerminal {
