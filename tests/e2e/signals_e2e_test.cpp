@@ -135,9 +135,8 @@ TEST(SignalsE2e, KilledProgramHangsUpTheShell) {
         program;
     ASSERT_GT(program, 0);
     kill(program, SIGTERM);
-    ASSERT_NE(t.WaitExit(), -1);
     char state = 'S';
-    for (int i = 0; i < 100 && state != 0 && state != 'Z'; i++) {
+    for (int i = 0; i < 50 && state != 0 && state != 'Z'; i++) {
         SleepMs(20);
         state = ProcessState(shell);
     }

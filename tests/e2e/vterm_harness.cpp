@@ -126,7 +126,8 @@ bool E2eTerminal::Start(const E2eOptions& options) {
     tcgetattr(slave, &startTermios);
 
     std::vector<std::string> argStore;
-    if (options.underShell) argStore = {"/bin/sh", "-c", "\"$0\" \"$@\"; exit $?"};
+    // The shell stays a while after the program, as a terminal's would.
+    if (options.underShell) argStore = {"/bin/sh", "-c", "\"$0\" \"$@\"; sleep 3"};
     argStore.push_back(VCP58E_BINARY);
     startMs = NowMs();
     for (const std::string& a : options.args) argStore.push_back(a);
