@@ -21,7 +21,7 @@ bool OnMainScreen(E2eTerminal& t) {
     return t.WaitText(0, 0, "  File  Edit  Program  Setup", 5000) && t.WaitText(0, 23, "\u255a", 1000);
 }
 
-// The process is running (not gone, not a zombie, not stopped).
+// The process's state letter (R, S, D, T stopped, Z ended), 0 when gone.
 char ProcessState(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -90,7 +90,8 @@ TEST(SignalsE2e, CtrlCAndCtrlZAroundGoToDosNeverReachTheProgram) {
         }
         ASSERT_TRUE(back && OnMainScreen(t)) << t.Screen();
         char state = ProcessState(t.pid);
-        ASSERT_TRUE(state == 'S' || state == 'R') << "state " << state;
+        // Alive and not stopped (asleep, running or briefly in the kernel).
+        ASSERT_TRUE(state != 0 && state != 'T' && state != 't' && state != 'Z' && state != 'X') << "state " << state;
         t.Pump(50);  // a Ctrl+C or Ctrl+Z that came as a key does nothing
     }
     // Whole: the main screen's frame and key help, then a normal exit.
