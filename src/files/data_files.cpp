@@ -1,8 +1,5 @@
 #include "files/data_files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +15,6 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
-char dataFileExt[5];
 char entryName[kDosNameSize];
 
 namespace {
@@ -34,23 +30,11 @@ int ReportDiskError() {
     return 1;
 }
 
-// The name without its extension: up to the first point within the first
-// nine characters.
-void CutExtension(char* name, int size) {
-    for (int i = 0; i < 9 && i < size && name[i]; i++) {
-        if (name[i] == '.') {
-            std::memset(name + i, 0, static_cast<size_t>(size - i));
-            return;
-        }
-    }
-}
-
 }  // namespace
 
-void ReplaceFileExtension(char* name, int size) {
-    CutExtension(name, size);
-    size_t n = strnlen(name, static_cast<size_t>(size) - 1);
-    std::snprintf(name + n, static_cast<size_t>(size) - n, "%s", dataFileExt);
+void ReportBadFileName() {
+    ErrorBox("Bad file name. Press any key.", 0);
+    WaitAnyKey();
 }
 
 void BuildDataFilePath(const char* name, char* out) {
@@ -69,53 +53,6 @@ static bool DataFileHostPath(const char* name, std::string* hostPath) {
     return st.ok;
 }
 
-void ConvertImageLayout(int mode) {
-    if (std::memcmp(RadioImage + kModelCode, kModelCodeOld, 5) != 0) {
-        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr450, 5) == 0) modelIndex = 0;
-        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr150, 5) == 0) modelIndex = 1;
-        oldTypeData = 0;
-        return;
-    }
-    // The older radio type keeps its first three frequencies at 0x1C, 0x2C
-    // and 0x3C and has no steps or band information for them.
-    static const int oldPlace[3] = {0x1C, 0x2C, 0x3C};
-    if (mode == LayoutUnpack) {
-        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + kFreqTable + 4 * i, RadioImage + oldPlace[i], 4);
-        for (int i = 0; i < 3; i++) std::memset(RadioImage + oldPlace[i], 0xFF, 4);
-        std::memset(RadioImage + kFreqStep + 3, 0xFF, 6);
-        std::memset(RadioImage + kFreqStep, 0x01, 3);
-        RadioImage[kRadioType2] = 0x20;
-        RadioImage[kRadioType2 + 1] = 0x54;
-        RadioImage[kBandInfo] = 0x34;
-        WorkImage[kOptionBits] |= 0x03;
-        SetOldTypeFrequencies();
-    } else {
-        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + oldPlace[i], RadioImage + kFreqTable + 4 * i, 4);
-        if (mode == LayoutPack) {
-            std::memset(RadioImage + kRadioType2, 0x00, 3);
-            std::memset(RadioImage + kFreqStep, 0xFF, 3);
-        }
-        std::memset(RadioImage + kFreqTable, 0xFF, 12);
-    }
-    modelIndex = 0;
-    oldTypeData = 1;
-}
-
-void FixEmptyCodes() {
-    for (int c = 0; c < kChannels; c++) {
-        for (int k = 0; k < kCodesPerChannel; k++) {
-            if (GetCode(c, k) == kNoCode) ResetCodeToDefault(c, k);
-        }
-    }
-}
-
-// The headings of the channel table on the base screen, after new data came.
-void RedrawTableHeadings() {
-    if (!SlotOccupied(0)) return;
-    DrawMainFrame(0);
-    RedrawChannelRowsInto(0);
-}
-
 int LoadDataFile(const char* name) {
     editorModel = modelIndex;
     std::string path;
@@ -130,20 +67,24 @@ int LoadDataFile(const char* name) {
     if (diskErrorCode != 0) return ReportDiskError();
     if (!opened) return 2;
 
-    // A shorter file leaves the rest of the image as it was.
-    std::memcpy(RadioImage, data, got);
-    ConvertImageLayout(LayoutUnpack);
-    LoadWorkImage();
+    TakeLoadedImage(data, got);
     std::snprintf(currentFileName, sizeof currentFileName, "%s", name);
     lastKey = KeyEsc;
+    RedrawTableHeadings();
+    return 0;
+}
+
+void TakeLoadedImage(const uint8_t* data, size_t got) {
+    // A shorter file leaves the rest of the image as it was.
+    std::memcpy(RadioImage, data, got < kImageSize ? got : kImageSize);
+    ConvertImageLayout(LayoutUnpack);
+    LoadWorkImage();
     if (WorkImage[kTotTime] == 0) {
         WorkImage[kTotPreAlert] = 0;
         WorkImage[kTotRekeyTime] = 0;
         WorkImage[kTotResetTime] = 0;
     }
     FixEmptyCodes();
-    RedrawTableHeadings();
-    return 0;
 }
 
 int SaveDataFile(const char* name) {
@@ -174,10 +115,11 @@ int SaveDataFile(const char* name) {
 
 int DeleteDataFile(const char* name) {
     std::string path;
-    if (DataFileHostPath(name, &path) && FileExists(path)) {
-        if (unlink(path.c_str()) == 0) return 0;
-        int kind = DiskErrorFromErrno(errno);
-        if (kind) RecordDiskError(static_cast<uint8_t>(kind));
+    if (DataFileHostPath(name, &path)) {
+        // A file the user made read-only is kept: "write protect".
+        FileStatus st = RemoveFile(path);
+        if (st.ok) return 0;
+        if (st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     }
     if (diskErrorCode != 0) ReportDiskError();
     diskErrorCode = 0;
@@ -191,6 +133,7 @@ void NewData() {
     std::memcpy(id, WorkImage + kModelId, sizeof id);
     ClearRadioImage();
     SetNewData(1);
+    hotKeyBusy = 0;
     std::memcpy(WorkImage + kModelId, id, sizeof id);
     if (SlotOccupied(0)) RedrawChannelRowsInto(0);
     lastKey = KeyEsc;
@@ -201,6 +144,13 @@ int RunFileOperation(int op) {
     if (op == FileSave) {
         std::snprintf(entryName, sizeof entryName, "%.12s", currentFileName);
         ReplaceFileExtension(entryName, sizeof entryName);
+    }
+    // A name that is no DOS 8.3 name is never written: it could name a
+    // hidden file (".U1T") or one the directory list never shows.
+    if ((op == FileSave || op == FileSaveAs) && !IsDosFileName(entryName)) {
+        ReportBadFileName();
+        CutExtension(entryName, sizeof entryName);
+        return 1;
     }
     char line1[48], line2[48] = "";
     uint8_t attr = colWindow;

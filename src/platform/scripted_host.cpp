@@ -84,7 +84,7 @@ int64_t ScriptedHost::ElapsedMs() {
     return duration_cast<milliseconds>(steady_clock::now() - start).count();
 }
 
-uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(ElapsedMs() / 1000.0 / kTickSeconds); }
+uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(static_cast<double>(ElapsedMs()) / 1000.0 / kTickSeconds); }
 
 void ScriptedHost::Delay(int ms) {
     if (ms <= 0) return;

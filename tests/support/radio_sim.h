@@ -31,6 +31,7 @@
 #include "files/data_files.h"
 #include "link/serial_link.h"
 #include "platform/serial_port.h"
+#include "support/fresh_home.h"
 #include "support/program_fixture.h"
 
 extern char** environ;
@@ -212,6 +213,7 @@ inline void LoadPcData(const std::vector<uint8_t>& memory) {
 // Screens run against lrsim in real time. A key the script does not have
 // ends the run at once (ScriptEnd), so a test sees the screen that waits.
 struct RadioLinkTest : ProgramTest {
+    FreshHome home;  // a read keeps its backup here, never in the user's home
     RadioSim sim;
 
     void SetUp() override {
