@@ -30,6 +30,18 @@ char ProcessState(pid_t pid) {
     return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
 }
 
+// The program's children, for a failure's message.
+std::string Processes(pid_t pid) {
+    std::string cmd = "ps -o pid,pgid,tpgid,stat,wchan:20,comm --ppid " + std::to_string(pid) + " 2>&1";
+    std::string s;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, f)) s += buf;
+        pclose(f);
+    }
+    return s;
+}
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The key typed again and again for about ms milliseconds.
@@ -68,13 +80,20 @@ TEST(SignalsE2e, CtrlCAndCtrlZAroundGoToDosNeverReachTheProgram) {
         Burst(t, key, 30);
         // A shell hit by Ctrl+C before it set itself up ends at once: the
         // program is then back on its main screen already.
+        // A shell stopped and continued in its start-up may be reading
+        // before it showed its prompt: an Enter brings the prompt.
         bool shell = false;
+        int64_t nudge = SteadyMs() + 1000;
         for (int64_t end = SteadyMs() + 5000; !shell && SteadyMs() < end; t.Pump(20)) {
             shell = t.Screen().find("shell$") != std::string::npos;
             if (!shell && t.Text(0, 0, 28) == "  File  Edit  Program  Setup") break;
+            if (!shell && SteadyMs() > nudge) {
+                t.Send("\r");
+                nudge = SteadyMs() + 1000;
+            }
         }
         if (!shell) {
-            ASSERT_TRUE(OnMainScreen(t)) << t.Screen();
+            ASSERT_TRUE(OnMainScreen(t)) << t.Screen() << Processes(t.pid);
             continue;
         }
         t.Pump(100);
