@@ -14,6 +14,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/fd_io.h"
+
 std::string ProgramHome() {
     if (const char* h = std::getenv("VCP58E_HOME"); h && *h) return h;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/vcp58e";
@@ -391,16 +393,9 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
 FileStatus AppendFileBytes(const std::string& path, const uint8_t* data, size_t len) {
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return Failure(errno);
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, data + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            close(fd);
-            return Failure(err);
-        }
-        done += static_cast<size_t>(n);
+    if (int err = WriteFully(fd, data, len)) {
+        close(fd);
+        return Failure(err);
     }
     if (close(fd) != 0) return Failure(errno);
     return {true, 0, false};
