@@ -287,7 +287,7 @@ void GoToDos() {
     DrawEdgeRow(kSlotGoToDos, 20, 0, 40, frame::kDoubleTop);
     DrawEdgeRow(kSlotGoToDos, 20, 1, 40, frame::kDoubleSide);
     DrawEdgeRow(kSlotGoToDos, 20, 2, 40, frame::kDoubleSide);
-    PutText(kSlotGoToDos, 21, 2, "      Type EXIT to return to ZEL      ");
+    PutText(kSlotGoToDos, 21, 2, "    Type EXIT to return to VCP-58E    ");
     DrawEdgeRow(kSlotGoToDos, 20, 3, 40, frame::kDoubleSide);
     DrawEdgeRow(kSlotGoToDos, 20, 4, 40, frame::kDoubleBottom);
     ShowScreen(kSlotGoToDos);
