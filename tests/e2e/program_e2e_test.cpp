@@ -127,6 +127,9 @@ TEST(ProgramE2e, KittyTerminalGetsItsFlagsPushedAndPopped) {
     options.kitty = true;
     ASSERT_TRUE(t.Start(options));
     ExpectBanner(t);
+    // The banner does not wait for the terminal's answer: the flags are
+    // pushed when the answer arrives, soon after.
+    for (int waited = 0; t.kittyPushes == 0 && waited < 2000; waited += 20) t.Pump(20);
     EXPECT_EQ(t.kittyPushes, 1);
     EXPECT_EQ(t.kittyFlags, 27);  // disambiguate, event types, all keys, text
 
