@@ -2,9 +2,10 @@
 # Installs the Debian packages the build, the tests and the tools need,
 # only those that are missing. Safe to run again.
 set -euo pipefail
-# man-db and groff-base render the manual pages; dpkg-dev and file let
+# clang-format checks the code's layout; man-db and groff-base render the
+# manual pages; dpkg-dev and file let
 # cpack make the Debian package and compute its dependencies.
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format
   man-db groff-base dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
