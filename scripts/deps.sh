@@ -3,8 +3,8 @@
 # only those that are missing. Safe to run again.
 set -euo pipefail
 # clang-format checks the code's layout; man-db and groff-base render the
-# manual pages; dpkg-dev and file let
-# cpack make the Debian package and compute its dependencies.
+# manual pages; dpkg-dev and file let cpack make the Debian package and
+# compute its dependencies.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format
   man-db groff-base dpkg-dev file)
 missing=()
