@@ -73,19 +73,25 @@ void ScriptedHost::FlushKeys() {
 
 uint8_t ScriptedHost::ShiftFlags() { return flags; }
 
-int64_t ScriptedHost::ElapsedMs() {
-    if (!realTime) return virtualMs;
+int64_t ScriptedHost::ClockNs() {
+    if (!realTime) return virtualNs;
     using namespace std::chrono;
     static const auto start = steady_clock::now();
-    return duration_cast<milliseconds>(steady_clock::now() - start).count();
+    return duration_cast<nanoseconds>(steady_clock::now() - start).count();
 }
 
-uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(ElapsedMs() / 1000.0 / kTickSeconds); }
+void ScriptedHost::AdvanceNs(int64_t ns) {
+    if (ns <= 0) return;
+    if (realTime) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    else virtualNs += ns;
+}
+
+
+uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(static_cast<double>(ClockNs()) / 1e9 / kTickSeconds); }
 
 void ScriptedHost::Delay(int ms) {
     if (ms <= 0) return;
-    if (realTime) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    else virtualMs += ms;
+    AdvanceNs(static_cast<int64_t>(ms) * 1000000);
 }
 
 void ScriptedHost::SetCursor(int col, int row) {

@@ -25,7 +25,7 @@ struct ScriptedHost : Host {
     LocalTime now = {1997, 12, 1, 14, 5, 7};
     bool mono = false;
     bool realTime = false;
-    int64_t virtualMs = 0;
+    int64_t virtualNs = 0;
     int idleWaits = 0;
     int idleLimit = 50;  // waits on an empty script before ScriptEnd
     int cursorCol = 0, cursorRow = 0;
@@ -34,6 +34,11 @@ struct ScriptedHost : Host {
     int beeps = 0;  // times the speaker was switched on
     int presents = 0;
     int shells = 0;
+
+    // The clock in nanoseconds (virtual unless realTime), and a step of the
+    // virtual clock (what a simulated device's waits take).
+    int64_t ClockNs();
+    void AdvanceNs(int64_t ns);
 
     // Script building.
     void Key(uint8_t ch, uint8_t scan);
@@ -63,9 +68,6 @@ struct ScriptedHost : Host {
     LocalTime Now() override;
     bool MonoDisplay() override;
     void RunShell() override;
-
-  private:
-    int64_t ElapsedMs();
 };
 
 // US keyboard scan code of a printable ASCII character (0 when none).

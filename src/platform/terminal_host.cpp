@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -59,19 +60,21 @@ void WakeMainLoop() {
     errno = e;
 }
 
-// A crash or a request to end: the terminal first, then the signal does
-// what it would have done.
+// A request to end: a radio that may be transmitting is told to stop, the
+// terminal is given back, then the signal does what it would have done.
 void OnEndSignal(int sig) {
     int e = errno;
+    SerialLastWords();
     RestoreTerminalNow();
     signal(sig, SIG_DFL);
     raise(sig);
     errno = e;
 }
 
-// A crash: the terminal first, then whatever handled the signal before
+// A crash: the radio and the terminal first, then whatever handled the signal before
 // (a sanitizer's report, say), else the signal's default end.
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
+    SerialLastWords();
     RestoreTerminalNow();
     const struct sigaction& before = gOldActions[sig];
     sigaction(sig, &before, nullptr);
@@ -470,6 +473,8 @@ void TerminalHost::FlushKeys() {
             TakeEvents();
             lastInputMs_ = MonotonicMs();
         }
+        // A lone ESC still waiting to settle was typed ahead as well.
+        decoder_.pendingLen = 0;
     }
     DropQueuedKeys(queue_);
 }
