@@ -1,0 +1,170 @@
+// The real vcp58e against the real lrsim, each in its own pseudo-terminal,
+// in real time: a read from the radio, test mode, and what reaches the
+// radio when the program is killed or the user types during a transfer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/vterm_harness.h"
+
+extern char** environ;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// lrsim on a pseudo-terminal behind a symbolic link, with its command log.
+struct Lrsim {
+    std::string dir, link, logPath;
+    pid_t pid = -1;
+
+    Lrsim() {
+        char pattern[] = "/tmp/vcp-e2e-radio-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "no temporary folder";
+        dir = pattern;
+        link = dir + "/com1";
+        logPath = dir + "/lrsim.log";
+    }
+    ~Lrsim() {
+        Stop();
+        std::filesystem::remove_all(dir);
+    }
+
+    bool Start(std::vector<std::string> options = {}) {
+        std::vector<std::string> args = {LRSIM_BINARY, "--link", link, "--log", logPath};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawn(&pid, LRSIM_BINARY, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return false;
+        struct stat st;
+        for (int i = 0; i < 500 && stat(link.c_str(), &st) != 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return stat(link.c_str(), &st) == 0;
+    }
+
+    void Stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    Lines Log() const {
+        Lines lines;
+        std::ifstream in(logPath);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // Waits until a log line contains the text.
+    bool WaitLog(const std::string& text, int timeoutMs = 5000) const {
+        for (int waited = 0; waited < timeoutMs; waited += 10) {
+            for (const std::string& line : Log())
+                if (line.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+constexpr const char* kRight = "\x1b[C";
+
+// The program on the main screen with COM1 on lrsim's line.
+bool StartProgram(E2eTerminal& t, const Lrsim& sim) {
+    E2eOptions options;
+    options.env = {{"VCP58E_COM1", sim.link}};
+    if (!t.Start(options) || !t.WaitAnywhere("Press any key to start.", 5000)) return false;
+    t.Send(keys::kEnter);
+    return t.WaitText(0, 0, "  File  Edit  Program  Setup", 5000);
+}
+
+// Program > Read from radio, confirmed; the transfer runs.
+void StartRead(E2eTerminal& t) {
+    t.Send(keys::kF12);
+    t.Pump(100);
+    t.Send(kRight);
+    t.Pump(50);
+    t.Send(kRight);
+    t.Pump(50);
+    t.Send("r");
+    ASSERT_TRUE(t.WaitAnywhere("Read data from the radio.", 3000)) << t.Screen();
+    t.Send(keys::kEnter);
+}
+
+// Reads the radio, then opens test mode and keys the transmitter.
+void TransmitInTestMode(E2eTerminal& t, const Lrsim& sim) {
+    StartRead(t);
+    ASSERT_TRUE(t.WaitAnywhere("Done Reading The Radio Data.", 10000)) << t.Screen();
+    t.Send(keys::kEnter);
+    t.Pump(200);
+    t.Send(keys::kF12);  // the menu opens on Program again
+    t.Pump(100);
+    t.Send("t");
+    ASSERT_TRUE(t.WaitAnywhere("Test Mode Channel & Signalling", 10000)) << t.Screen();
+    t.Send(" ");
+    ASSERT_TRUE(sim.WaitLog("TX on")) << t.Screen();
+    t.Pump(100);  // the ACK has come back: the window shows TX
+}
+
+// Killed while the radio transmits: the program switches the transmitter
+// off before it ends, as leaving test mode does.
+class KilledWhileTransmitting : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileTransmitting, RadioIsToldToStop) {
+    Lrsim sim;
+    ASSERT_TRUE(sim.Start({"--no-pacing"}));
+    E2eTerminal t;
+    ASSERT_TRUE(StartProgram(t, sim)) << t.Screen();
+    TransmitInTestMode(t, sim);
+    kill(t.pid, GetParam());
+    int status = t.WaitExit();
+    ASSERT_NE(status, -1) << t.Screen();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+    EXPECT_FALSE(t.altScreen);
+    sim.Stop();
+    Lines log = sim.Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "C 01  channel 1");
+    EXPECT_EQ(log.back(), "K 11 02  TX off");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileTransmitting, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Esc typed while the blocks move is typed ahead like any key: the flush
+// drops it, and the final message waits for a key typed after it.
+TEST(RadioE2e, EscTypedDuringATransferIsDropped) {
+    Lrsim sim;
+    ASSERT_TRUE(sim.Start());  // paced: the read takes about a second
+    E2eTerminal t;
+    ASSERT_TRUE(StartProgram(t, sim)) << t.Screen();
+    StartRead(t);
+    ASSERT_TRUE(sim.WaitLog("read block 0x10")) << t.Screen();
+    t.Send(keys::kEsc);
+    ASSERT_TRUE(t.WaitAnywhere("Done Reading The Radio Data.", 10000)) << t.Screen();
+    t.Pump(400);
+    EXPECT_NE(t.Screen().find("Done Reading The Radio Data."), std::string::npos) << t.Screen();
+    t.Send(keys::kEnter);
+    t.Pump(200);
+    EXPECT_EQ(t.Screen().find("Done Reading The Radio Data."), std::string::npos) << t.Screen();
+}
+
+}  // namespace
