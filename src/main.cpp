@@ -18,7 +18,9 @@ const char kUsage[] =
     "  --version  shows the version\n"
     "\n"
     "Settings come from the environment: VCP58E_HOME, VCP58E_DRIVE_A..Z,\n"
-    "VCP58E_COM1, VCP58E_COM2, VCP58E_PRINTER, VCP58E_MONO (see the guide).\n";
+    "VCP58E_COM1, VCP58E_COM2, VCP58E_PRINTER, VCP58E_MONO (see the guide).\n"
+    "VCP58E_TRACE=FILE appends every byte sent to and received from the radio\n"
+    "to FILE, with its direction and the time in milliseconds.\n";
 
 const char kVersion[] = "vcp58e 2.00 (release 12/01/1997)\n";
 
