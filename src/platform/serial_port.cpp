@@ -255,14 +255,8 @@ struct TermiosDevice : SerialDevice {
                 ssize_t n = read(p.fd, buf + got, static_cast<size_t>(count - got));
                 if (n > 0) {
                     got += static_cast<int>(n);
-                    now = MonotonicNs();
-                    deadline = now + gapNs;
-                    // The rest of the answer needs its time on the line: one
-                    // sleep for it, not a wake-up for every byte.
-                    if (got < count) {
-                        int64_t rest = (count - got) * kSerialByteNs;
-                        SleepUntilNs(now + (rest < gapNs / 2 ? rest : gapNs / 2));
-                    }
+                    // Each read takes all that came; the timer starts again.
+                    deadline = MonotonicNs() + gapNs;
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
