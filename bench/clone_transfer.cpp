@@ -54,19 +54,20 @@ constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;         // start, 8 data, 2 s
 constexpr double kPauseMs = 2048.0 * 1000.0 / 1193182.0;   // after each byte the PC sends
 constexpr double kTargetRatio = 1.02;
 constexpr double kTargetCpuMs = 5.0;
-int runs = 5;
+int runCount = 5;
 bool missed = false;
 
 double NowMs() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double CpuMs() {
     rusage u;
     getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 // The scripted host, noting the moment the speaker first sounds: the beep of
@@ -277,7 +278,7 @@ void Report(const char* what, const std::vector<Result>& runs, double yardstickM
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--short") == 0) {
-            runs = 2;
+            runCount = 2;
         } else {
             std::fprintf(stderr, "usage: clone_transfer [--short]\n");
             return 2;
@@ -312,7 +313,7 @@ int main(int argc, char** argv) {
             // machine falls on both alike.
             std::vector<Result> reads, writes, stickReads, stickWrites;
             for (int direction = 0; direction < 2 && status == 0; direction++) {
-                for (int i = 0; i < runs && status == 0; i++) {
+                for (int i = 0; i < runCount && status == 0; i++) {
                     Result r;
                     SerialCloseAll();
                     if (!Yardstick(link, direction, r)) status = 3;
@@ -328,7 +329,7 @@ int main(int argc, char** argv) {
             const std::string f12 = "\x1b[24~", right = "\x1b[C";
             std::vector<Result> realReads, realWrites;
             if (status == 0 && !StartOnMainScreen(p, {{"VCP58E_COM1", link}})) status = 2;
-            for (int i = 0; i < runs && status == 0; i++) {
+            for (int i = 0; i < runCount && status == 0; i++) {
                 Result r;
                 std::vector<std::string> keys = {f12};
                 if (i == 0) keys.insert(keys.end(), {right, right});
@@ -336,7 +337,7 @@ int main(int argc, char** argv) {
                 if (!EndToEnd(p, keys, "Read data from the radio.", r)) status = 2;
                 realReads.push_back(r);
             }
-            for (int i = 0; i < runs && status == 0; i++) {
+            for (int i = 0; i < runCount && status == 0; i++) {
                 Result r;
                 if (!EndToEnd(p, {f12, "w"}, "Write data to the radio.", r)) status = 2;
                 realWrites.push_back(r);
@@ -356,7 +357,7 @@ int main(int argc, char** argv) {
                 double readWire = (readPc + readRadio) * kByteMs + readPc * kPauseMs;
                 double writeWire = (writePc + writeRadio) * kByteMs + writePc * kPauseMs;
                 double stickRead = Best(stickReads), stickWrite = Best(stickWrites);
-                std::printf("Yardstick (only the clone exchange, exact pacing), best of %d:\n", runs);
+                std::printf("Yardstick (only the clone exchange, exact pacing), best of %d:\n", runCount);
                 auto cpu = [](const std::vector<Result>& r) {
                     double most = 0;
                     for (const Result& x : r) most = std::max(most, x.cpuMs);

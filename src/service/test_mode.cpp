@@ -206,7 +206,7 @@ void KeyLoop() {
             case KeyLeft:
             case KeyRight:
                 if (testField == kFieldSignalling && lastKey == KeyRight) shownTone = testTone;
-                testField = testField == kFieldSignalling ? kFieldEntry : kFieldSignalling;
+                testField = static_cast<uint8_t>(testField == kFieldSignalling ? kFieldEntry : kFieldSignalling);
                 break;
             case KeyEnter:
                 sent = testField == kFieldSignalling ? ApplySignallingField(text) : ApplyEntryField(text);

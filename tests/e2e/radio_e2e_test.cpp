@@ -147,7 +147,7 @@ TEST_P(KilledWhileTransmitting, RadioIsToldToStop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileTransmitting, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
 
 // Esc typed while the blocks move is typed ahead like any key: the flush
 // drops it, and the final message waits for a key typed after it.
