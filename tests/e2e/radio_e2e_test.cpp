@@ -11,13 +11,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/settings.h"
 #include "e2e/vterm_harness.h"
+#include "link/serial_link.h"
+#include "platform/scripted_host.h"
+#include "platform/serial_port.h"
 
 extern char** environ;
 
@@ -165,6 +170,49 @@ TEST(RadioE2e, EscTypedDuringATransferIsDropped) {
     t.Send(keys::kEnter);
     t.Pump(200);
     EXPECT_EQ(t.Screen().find("Done Reading The Radio Data."), std::string::npos) << t.Screen();
+}
+
+// The link code on the real port (termios) against lrsim on its line, in
+// real time: a whole answer, a short one, and a silent radio's time-out.
+TEST(RadioE2e, RealPortAgainstLrsim) {
+    ScriptedHost scripted;
+    scripted.realTime = true;
+    SetHost(&scripted);
+    SetSerialDevice(nullptr);
+    comPort = 0;
+    longWait = 0;
+    InstallLinkTickHook();
+    for (const char* fault : {"", "--short-id", "--silent"}) {
+        SCOPED_TRACE(fault);
+        Lrsim sim;
+        std::vector<std::string> options;
+        if (*fault) options.push_back(fault);
+        if (std::string(fault) == "--short-id") options.push_back("3");
+        ASSERT_TRUE(sim.Start(options));
+        setenv("VCP58E_COM1", sim.link.c_str(), 1);
+        ASSERT_EQ(OpenLink(), kLinkReady);
+        const uint8_t stx = 0x02;
+        uint8_t id[8];
+        std::memset(id, 0xEE, sizeof id);
+        ASSERT_EQ(SendBytes(&stx, 1), 0);
+        auto start = std::chrono::steady_clock::now();
+        int r = ReceiveBytes(id, 8);
+        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string got(reinterpret_cast<char*>(id), 8);
+        if (*fault == 0) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(got, "P0450DK1");
+        } else {
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(got, std::string(fault) == "--short-id" ? "P04\xEE\xEE\xEE\xEE\xEE" : std::string(8, '\xEE'));
+            // More than 4 ticks without a byte, at most 5 (and some slack).
+            EXPECT_GE(waited, 4 * kTickSeconds);
+            EXPECT_LE(waited, 5 * kTickSeconds + 0.3);
+        }
+        SerialCloseAll();
+    }
+    RemoveLinkTickHook();
+    unsetenv("VCP58E_COM1");
 }
 
 }  // namespace
