@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/program.h"
+#include "app/program.h"
 #include "platform/host.h"
 #include "platform/terminal_host.h"
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "ui/keyboard.h"
 
 uint8_t RadioImage[kImageSize];
 uint8_t WorkImage[kWorkSize];
@@ -50,7 +49,6 @@ void SetNewData(int flag) {
         modelIndex = 0;
     }
     for (int c = 0; c < kChannels; c++) DefaultChannelCodes(c);
-    hotKeyBusy = 0;
 }
 
 int CodeOffset(int channel, int code) {
@@ -108,4 +106,44 @@ bool FreqEntryIsSet(int entry) {
 bool CodeIsEmpty(int channel, int code) {
     uint16_t w = GetCode(channel, code);
     return w == kNoCode || w == kNoCodeToo;
+}
+
+void ConvertImageLayout(int mode) {
+    if (std::memcmp(RadioImage + kModelCode, kModelCodeOld, 5) != 0) {
+        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr450, 5) == 0) modelIndex = 0;
+        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr150, 5) == 0) modelIndex = 1;
+        oldTypeData = 0;
+        return;
+    }
+    // The older radio type keeps its first three frequencies at 0x1C, 0x2C
+    // and 0x3C and has no steps or band information for them.
+    static const int oldPlace[3] = {0x1C, 0x2C, 0x3C};
+    if (mode == LayoutUnpack) {
+        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + kFreqTable + 4 * i, RadioImage + oldPlace[i], 4);
+        for (int i = 0; i < 3; i++) std::memset(RadioImage + oldPlace[i], 0xFF, 4);
+        std::memset(RadioImage + kFreqStep + 3, 0xFF, 6);
+        std::memset(RadioImage + kFreqStep, 0x01, 3);
+        RadioImage[kRadioType2] = 0x20;
+        RadioImage[kRadioType2 + 1] = 0x54;
+        RadioImage[kBandInfo] = 0x34;
+        WorkImage[kOptionBits] |= 0x03;
+        SetOldTypeFrequencies();
+    } else {
+        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + oldPlace[i], RadioImage + kFreqTable + 4 * i, 4);
+        if (mode == LayoutPack) {
+            std::memset(RadioImage + kRadioType2, 0x00, 3);
+            std::memset(RadioImage + kFreqStep, 0xFF, 3);
+        }
+        std::memset(RadioImage + kFreqTable, 0xFF, 12);
+    }
+    modelIndex = 0;
+    oldTypeData = 1;
+}
+
+void FixEmptyCodes() {
+    for (int c = 0; c < kChannels; c++) {
+        for (int k = 0; k < kCodesPerChannel; k++) {
+            if (GetCode(c, k) == kNoCode) ResetCodeToDefault(c, k);
+        }
+    }
 }

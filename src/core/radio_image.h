@@ -70,3 +70,14 @@ void SetCode(int channel, int code, uint16_t word);
 bool ChannelHasFrequency(int channel);
 bool FreqEntryIsSet(int entry);
 bool CodeIsEmpty(int channel, int code);
+
+// ConvertImageLayout modes
+constexpr int LayoutUnpack = 0;
+constexpr int LayoutPack = 1;
+constexpr int LayoutPackKeepId = 2;
+
+// Converts an older-type image between the layout on the radio or disk and
+// the layout the editors see; sets modelIndex and oldTypeData.
+void ConvertImageLayout(int mode);
+// Every code slot holding exactly 0xFFFF gets its default code.
+void FixEmptyCodes();

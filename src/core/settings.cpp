@@ -6,9 +6,20 @@
 #include "core/program.h"
 #include "platform/files.h"
 #include "platform/com_ports.h"
-#include "ui/dialogs.h"
-#include "ui/keyboard.h"
-#include "ui/screen.h"
+
+uint8_t colDisplayBack;
+uint8_t colInputData;
+uint8_t colHighlight;
+uint8_t colBorderInfo;
+uint8_t colMenu;
+uint8_t colError;
+uint8_t colWarning;
+uint8_t colWindow;
+uint8_t colHelp;
+uint8_t colHotLetter;
+uint8_t colShadow;
+
+uint8_t monoDisplay;
 
 const char kSetupFileName[] = "VCP58E.BK";
 
@@ -87,18 +98,18 @@ void StoreColorRecord() {
 
 bool Com2Present() { return SerialDevicePresent(1); }
 
-void ReadSetupFile() {
+int ReadSetupFile() {
     uint8_t record[kSetupFileSize];
     size_t got = 0;
     diskErrorCode = 0;
     FileStatus st = ReadFileBytes(SetupFilePath(), record, sizeof record, &got);
     if (!st.ok && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     if (diskErrorCode != 0) {
-        ShowDiskError(diskErrorCode);
+        int error = diskErrorCode;
         diskErrorCode = 0;
-        return;
+        return error;
     }
-    if (!st.ok || got < sizeof record) return;
+    if (!st.ok || got < sizeof record) return 0;
 
     std::memcpy(colorRecord, record, 10);
     displayMode = record[10];
@@ -115,9 +126,10 @@ void ReadSetupFile() {
     } else {
         ApplyColorRecord();
     }
+    return 0;
 }
 
-void WriteSetupFile() {
+int WriteSetupFile() {
     uint8_t record[kSetupFileSize] = {};
     std::memcpy(record, colorRecord, 10);
     record[10] = displayMode;
@@ -132,9 +144,7 @@ void WriteSetupFile() {
     FileStatus st = EnsureProgramHome() ? WriteFileSafely(SetupFilePath(), record, sizeof record)
                                         : FileStatus{false, 3, false};
     if (!st.ok) RecordDiskError(static_cast<uint8_t>(st.diskError ? st.diskError : 3));
-    if (diskErrorCode != 0) {
-        ShowDiskError(diskErrorCode);
-        WaitAnyKey();
-    }
+    int error = diskErrorCode;
     diskErrorCode = 0;
+    return error;
 }

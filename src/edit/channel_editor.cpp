@@ -8,11 +8,9 @@
 #include "edit/codes.h"
 #include "edit/key_features.h"
 #include "edit/lists.h"
-#include "files/data_files.h"
 #include "ui/dialogs.h"
 #include "ui/field_editor.h"
 #include "ui/keyboard.h"
-#include "ui/menu_bar.h"
 #include "ui/screen.h"
 
 uint8_t curChannel;
@@ -399,4 +397,16 @@ void RunChannelEditor() {
         }
         if (exitRequested) return;
     }
+}
+
+void DrawMenuBar(int level) {
+    PutTextAttr(level, 0, 0, colBorderInfo,
+                "  File  Edit  Program  Setup                                          F1=Help   ");
+}
+
+// The headings of the channel table on the base screen, after new data came.
+void RedrawTableHeadings() {
+    if (!SlotOccupied(0)) return;
+    DrawMainFrame(0);
+    RedrawChannelRowsInto(0);
 }

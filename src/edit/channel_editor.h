@@ -11,8 +11,12 @@ extern uint8_t editorModel;     // modelIndex at the last entry of the editor
 
 // Runs the main screen until Alt is pressed alone or the exit is confirmed.
 void RunChannelEditor();
+// Row 0 of the base screen: the titles of the menu bar, not yet opened.
+void DrawMenuBar(int level);
 // Rows 1..23 of the main screen, the channel numbers and the key help.
 void DrawMainFrame(int level);
+// The table headings and channel rows of the base screen, after new data.
+void RedrawTableHeadings();
 // File name, menu bar row, key help of the current cell and model text.
 void DrawMainStatus(int level);
 // The cells of all 4 channels: into slot 10 and shown, or into a slot.

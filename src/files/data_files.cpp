@@ -18,7 +18,6 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
-char dataFileExt[5];
 char entryName[kDosNameSize];
 
 namespace {
@@ -34,24 +33,7 @@ int ReportDiskError() {
     return 1;
 }
 
-// The name without its extension: up to the first point within the first
-// nine characters.
-void CutExtension(char* name, int size) {
-    for (int i = 0; i < 9 && i < size && name[i]; i++) {
-        if (name[i] == '.') {
-            std::memset(name + i, 0, static_cast<size_t>(size - i));
-            return;
-        }
-    }
-}
-
 }  // namespace
-
-void ReplaceFileExtension(char* name, int size) {
-    CutExtension(name, size);
-    size_t n = strnlen(name, static_cast<size_t>(size) - 1);
-    std::snprintf(name + n, static_cast<size_t>(size) - n, "%s", dataFileExt);
-}
 
 void BuildDataFilePath(const char* name, char* out) {
     size_t len = strnlen(dataPath, sizeof dataPath);
@@ -67,53 +49,6 @@ static bool DataFileHostPath(const char* name, std::string* hostPath) {
     FileStatus st = ResolveDosPath(dosPath, hostPath);
     if (!st.ok && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     return st.ok;
-}
-
-void ConvertImageLayout(int mode) {
-    if (std::memcmp(RadioImage + kModelCode, kModelCodeOld, 5) != 0) {
-        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr450, 5) == 0) modelIndex = 0;
-        if (std::memcmp(RadioImage + kModelCode, kModelCodeLr150, 5) == 0) modelIndex = 1;
-        oldTypeData = 0;
-        return;
-    }
-    // The older radio type keeps its first three frequencies at 0x1C, 0x2C
-    // and 0x3C and has no steps or band information for them.
-    static const int oldPlace[3] = {0x1C, 0x2C, 0x3C};
-    if (mode == LayoutUnpack) {
-        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + kFreqTable + 4 * i, RadioImage + oldPlace[i], 4);
-        for (int i = 0; i < 3; i++) std::memset(RadioImage + oldPlace[i], 0xFF, 4);
-        std::memset(RadioImage + kFreqStep + 3, 0xFF, 6);
-        std::memset(RadioImage + kFreqStep, 0x01, 3);
-        RadioImage[kRadioType2] = 0x20;
-        RadioImage[kRadioType2 + 1] = 0x54;
-        RadioImage[kBandInfo] = 0x34;
-        WorkImage[kOptionBits] |= 0x03;
-        SetOldTypeFrequencies();
-    } else {
-        for (int i = 0; i < 3; i++) std::memcpy(RadioImage + oldPlace[i], RadioImage + kFreqTable + 4 * i, 4);
-        if (mode == LayoutPack) {
-            std::memset(RadioImage + kRadioType2, 0x00, 3);
-            std::memset(RadioImage + kFreqStep, 0xFF, 3);
-        }
-        std::memset(RadioImage + kFreqTable, 0xFF, 12);
-    }
-    modelIndex = 0;
-    oldTypeData = 1;
-}
-
-void FixEmptyCodes() {
-    for (int c = 0; c < kChannels; c++) {
-        for (int k = 0; k < kCodesPerChannel; k++) {
-            if (GetCode(c, k) == kNoCode) ResetCodeToDefault(c, k);
-        }
-    }
-}
-
-// The headings of the channel table on the base screen, after new data came.
-void RedrawTableHeadings() {
-    if (!SlotOccupied(0)) return;
-    DrawMainFrame(0);
-    RedrawChannelRowsInto(0);
 }
 
 int LoadDataFile(const char* name) {
@@ -191,6 +126,7 @@ void NewData() {
     std::memcpy(id, WorkImage + kModelId, sizeof id);
     ClearRadioImage();
     SetNewData(1);
+    hotKeyBusy = 0;
     std::memcpy(WorkImage + kModelId, id, sizeof id);
     if (SlotOccupied(0)) RedrawChannelRowsInto(0);
     lastKey = KeyEsc;

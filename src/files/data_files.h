@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-extern char dataFileExt[5];  // ".U1T", set at start-up
 extern char entryName[13];   // the 8.3 name the next file operation works on
 
 // FileOp
@@ -14,16 +13,8 @@ constexpr int FileSaveAs = 1;
 constexpr int FileDelete = 2;
 constexpr int FileSave = 3;
 
-// ConvertImageLayout modes
-constexpr int LayoutUnpack = 0;
-constexpr int LayoutPack = 1;
-constexpr int LayoutPackKeepId = 2;
-
 constexpr int kPathSize = 60;
 
-// Cuts name at its first point within the first nine characters and
-// appends dataFileExt; name holds size bytes.
-void ReplaceFileExtension(char* name, int size);
 // dataPath, a backslash unless it is a drive root, the name (kPathSize bytes).
 void BuildDataFilePath(const char* name, char* out);
 
@@ -37,10 +28,3 @@ int SaveDataFile(const char* name);
 // 0 deleted; 1 not deleted (a message only for a disk error).
 int DeleteDataFile(const char* name);
 
-// Converts an older-type image between the layout on the radio or disk and
-// the layout the editors see; sets modelIndex and oldTypeData.
-void ConvertImageLayout(int mode);
-// The table headings and channel rows of the base screen, after new data.
-void RedrawTableHeadings();
-// Every code slot holding exactly 0xFFFF gets its default code.
-void FixEmptyCodes();

@@ -4,7 +4,7 @@
 
 #include "core/program.h"
 #include "core/radio_image.h"
-#include "files/data_files.h"
+#include "edit/channel_editor.h"
 #include "link/serial_link.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"

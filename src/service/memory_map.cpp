@@ -4,7 +4,6 @@
 
 #include "core/radio_image.h"
 #include "edit/channel_editor.h"
-#include "files/data_files.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 

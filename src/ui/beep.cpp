@@ -1,5 +1,5 @@
 // The PC speaker: switched on and off around a tone that start-up set.
-#include "link/clock_tick.h"
+#include "core/clock_tick.h"
 #include "platform/host.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"

@@ -1,6 +1,7 @@
 #include "ui/keyboard.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "core/program.h"
@@ -16,6 +17,9 @@ int16_t helpItem;
 uint8_t activeHotKey;
 uint8_t hotKeyBusy;
 uint8_t listKeysPass;
+uint8_t clockSecond;
+
+GlobalActions globalActions;
 
 namespace {
 
@@ -253,3 +257,32 @@ void DrawKeyHelp(int level, const char* normal, const char* shifted) {
 }
 
 void RedrawKeyHelp(int level) { DrawKeyHelp(level, keyHelpNormal, keyHelpShifted); }
+
+void ShowClock(int mode) {
+    LocalTime t = host().Now();
+    if (mode == 1) {
+        if (t.second == clockSecond) return;
+        clockSecond = static_cast<uint8_t>(t.second);
+    }
+    // The colon blinks: shown on odd seconds, blank on even ones.
+    char text[32];
+    std::snprintf(text, sizeof text, "[ %02d/%02d/%4d %02d%c%02d ]", t.month % 100, t.day % 100, t.year % 10000,
+                  t.hour % 100, t.second % 2 ? ':' : ' ', t.minute % 100);
+    PutTextDirect(30, 23, text);
+}
+
+void RunHelpAction() {
+    if (globalActions.help) globalActions.help();
+}
+
+void RunExitAction() {
+    if (globalActions.exit) globalActions.exit();
+}
+
+void RunSaveAction() {
+    if (globalActions.save) globalActions.save();
+}
+
+void RunPrintAction(int reportKind) {
+    if (globalActions.print) globalActions.print(reportKind);
+}

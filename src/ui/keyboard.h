@@ -67,9 +67,22 @@ void RedrawKeyHelp(int level);
 void SpeakerOn();
 void SpeakerOff();
 
+// The clock in row 23: mode 0 draws it, mode 1 only when the second
+// changed since it was last drawn.
+extern uint8_t clockSecond;
+void ShowClock(int mode);
+
 // The actions of the global keys F1, F3, F4 and F5 (and of the File menu
 // items that run the same actions). Each reads keys itself and leaves the
-// last one in lastKey.
+// last one in lastKey. They belong to screens above the key reader, which
+// fill this table in at start-up; an empty entry does nothing.
+struct GlobalActions {
+    void (*help)();
+    void (*exit)();
+    void (*save)();
+    void (*print)(int reportKind);
+};
+extern GlobalActions globalActions;
 void RunHelpAction();
 void RunExitAction();
 void RunSaveAction();

@@ -7,20 +7,6 @@
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
 
-uint8_t colDisplayBack;
-uint8_t colInputData;
-uint8_t colHighlight;
-uint8_t colBorderInfo;
-uint8_t colMenu;
-uint8_t colError;
-uint8_t colWarning;
-uint8_t colWindow;
-uint8_t colHelp;
-uint8_t colHotLetter;
-uint8_t colShadow;
-
-uint8_t monoDisplay;
-
 namespace {
 
 Cell* slots[kSlotCount];

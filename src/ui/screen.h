@@ -1,29 +1,15 @@
 // Screen slots: numbered full-screen buffers in which every window is
 // composed before it is shown in one copy, the drawing operations on them,
-// the two direct writes onto the visible screen, the cursor and the colour
-// roles of the screen.
+// the two direct writes onto the visible screen, and the cursor.
 #pragma once
 
 #include <cstdint>
 
+#include "core/settings.h"  // the colour roles
 #include "platform/host.h"
 
 constexpr int kSlotCount = 121;  // levels 0..120
 
-// Colour roles (PC text attributes).
-extern uint8_t colDisplayBack;
-extern uint8_t colInputData;
-extern uint8_t colHighlight;
-extern uint8_t colBorderInfo;
-extern uint8_t colMenu;
-extern uint8_t colError;
-extern uint8_t colWarning;
-extern uint8_t colWindow;
-extern uint8_t colHelp;
-extern uint8_t colHotLetter;
-extern uint8_t colShadow;
-
-extern uint8_t monoDisplay;
 
 // Frame characters (code page 437).
 namespace frame {

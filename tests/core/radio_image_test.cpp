@@ -8,7 +8,6 @@
 namespace {
 
 TEST(RadioImageTest, NewDataOnAClearedImage) {
-    hotKeyBusy = 1;
     modelIndex = 1;
     ClearRadioImage();
     SetNewData(0);
@@ -21,7 +20,6 @@ TEST(RadioImageTest, NewDataOnAClearedImage) {
     const uint8_t id[8] = {0x00, 0x00, 0x32, '0', '5', '4', '0', 'P'};
     EXPECT_EQ(std::memcmp(WorkImage + kModelId, id, 8), 0);
     EXPECT_EQ(modelIndex, 0);
-    EXPECT_EQ(hotKeyBusy, 0);
     for (int c = 0; c < kChannels; c++) {
         EXPECT_FALSE(ChannelHasFrequency(c));
         EXPECT_EQ(WorkImage[kChCodeSelect + 2 * c], 1);

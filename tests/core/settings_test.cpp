@@ -142,14 +142,12 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     small.rlim_cur = 40;
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    Press(key::Enter);
-    WriteSetupFile();
+    int error = WriteSetupFile();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(Bytes(), old);
-    EXPECT_EQ(h.beeps, 2);
-    EXPECT_NE(h.Row(11).find("Disk not inserted. Press any key."), std::string::npos) << h.Row(11);
-    EXPECT_TRUE(h.script.empty());
+    // Not a write protection: the exit reports it as "Disk not inserted."
+    EXPECT_EQ(error, 3);
     EXPECT_EQ(diskErrorCode, 0);
 }
 

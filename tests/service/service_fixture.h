@@ -10,7 +10,7 @@
 #include "edit/codes.h"
 #include "files/data_files.h"
 #include "support/program_fixture.h"
-#include "ui/menu_bar.h"
+#include "app/menu_bar.h"
 
 struct ServiceTest : ProgramTest {
     void SetUp() override {

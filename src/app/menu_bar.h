@@ -2,7 +2,6 @@
 // the File menu: "Go to dos" and the "Return to Dos !" exit confirmation.
 #pragma once
 
-void DrawMenuBar(int level);
 void RunMenuBar();
 // The open menu and each menu's current item back to their start values.
 void ResetMenuBar();

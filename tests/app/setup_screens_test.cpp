@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "support/program_fixture.h"
-#include "ui/menu_bar.h"
-#include "ui/setup_screens.h"
+#include "app/menu_bar.h"
+#include "app/setup_screens.h"
 
 namespace {
 

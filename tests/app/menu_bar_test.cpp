@@ -2,7 +2,8 @@
 
 #include "core/radio_image.h"
 #include "support/program_fixture.h"
-#include "ui/menu_bar.h"
+#include "app/menu_bar.h"
+#include "edit/channel_editor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/setup_screens.h"
+#include "app/setup_screens.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/field_editor.h"
 #include "ui/keyboard.h"
-#include "ui/menu_bar.h"
+#include "app/menu_bar.h"
 #include "ui/screen.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "link/clock_tick.h"
+#include "core/clock_tick.h"
 
 #include "platform/host.h"
 

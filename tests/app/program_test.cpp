@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/program.h"
 #include "core/radio_image.h"
 #include "edit/channel_editor.h"
 #include "support/program_fixture.h"

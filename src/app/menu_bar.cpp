@@ -1,4 +1,4 @@
-#include "ui/menu_bar.h"
+#include "app/menu_bar.h"
 
 #include <cstring>
 
@@ -11,7 +11,7 @@
 #include "service/memory_map.h"
 #include "service/radio_function.h"
 #include "service/test_mode.h"
-#include "ui/setup_screens.h"
+#include "app/setup_screens.h"
 #include "platform/host.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
@@ -263,11 +263,6 @@ void RunPullDown(int menu) {
 }
 
 }  // namespace
-
-void DrawMenuBar(int level) {
-    PutTextAttr(level, 0, 0, colBorderInfo,
-                "  File  Edit  Program  Setup                                          F1=Help   ");
-}
 
 void DrawSetupMenu(int level, int item) { DrawPullDownInto(level, kSetup, item); }
 
