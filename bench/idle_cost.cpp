@@ -17,7 +17,7 @@ int main() {
     size_t bytes0 = p.out.size();
     int64_t t0 = PtyProgram::NowMs();
     p.Read(static_cast<int>(seconds * 1000));
-    double wall = (PtyProgram::NowMs() - t0) / 1000.0;
+    double wall = static_cast<double>(PtyProgram::NowMs() - t0) / 1000.0;
     double cpu = p.CpuSeconds() - cpu0;
     long wakeups = p.Wakeups() - wake0;
     size_t bytes = p.out.size() - bytes0;
@@ -28,7 +28,7 @@ int main() {
     std::printf("  CPU            %8.3f %% of one core   (target < 1 %%)  %s\n", percent,
                 percent < 1.0 ? "ok" : "OVER");
     std::printf("  CPU time       %8.4f s\n", cpu);
-    std::printf("  wake-ups       %8.1f per second\n", wakeups / wall);
-    std::printf("  bytes written  %8.1f per second (the clock)\n", bytes / wall);
+    std::printf("  wake-ups       %8.1f per second\n", static_cast<double>(wakeups) / wall);
+    std::printf("  bytes written  %8.1f per second (the clock)\n", static_cast<double>(bytes) / wall);
     return 0;
 }

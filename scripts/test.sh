@@ -10,7 +10,7 @@ jobs=$(nproc)
 # No folder of src/ includes from a folder above it.
 "$top/scripts/check_includes.sh"
 
-cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVCP_SANITIZE=ON
+cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVCP_SANITIZE=ON -DVCP_WERROR=ON
 cmake --build "$top/build-asan" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -60,6 +60,10 @@ void StartUp(int argc, char** argv) {
     // expect them, the first time the program runs on this machine.
     FirstStartSetup();
     if (int error = ReadSetupFile()) ShowDiskError(error);
+    // The data folder the user works in may hold what a killed save left.
+    char folder[sizeof dataPath + 1] = {};
+    std::memcpy(folder, dataPath, sizeof dataPath);
+    RemoveStaleTemporaries(folder);
 }
 
 void ShowBanner() {

@@ -137,13 +137,15 @@ int WriteSetupFile() {
     std::memcpy(record + 12, dataPath, 28);
     std::memcpy(record + 40, helpPath, 28);
 
-    // The record goes to a temporary file that replaces the old one only
-    // when it is complete, and any failure is reported: a failed write must
-    // neither pass for success nor leave the old settings cut short.
+    // The old file stays whole until the new record is complete, and a
+    // failure of the medium is reported: a failed write must neither pass
+    // for success nor leave the old settings cut short. A setup file the
+    // user made read-only, or something that is no file in its place, is
+    // left alone without a word; the settings of this run are then lost.
     diskErrorCode = 0;
     FileStatus st = EnsureProgramHome() ? WriteFileSafely(SetupFilePath(), record, sizeof record)
                                         : FileStatus{false, 3, false};
-    if (!st.ok) RecordDiskError(static_cast<uint8_t>(st.diskError ? st.diskError : 3));
+    if (!st.ok && !st.readOnly && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     int error = diskErrorCode;
     diskErrorCode = 0;
     return error;

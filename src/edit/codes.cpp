@@ -61,8 +61,9 @@ static const double kQtHighest = 250.3;
 
 static uint8_t* FreqBytes(int entry) { return WorkImage + kFreqTable + 4 * entry; }
 
-void FormatFrequency(int entry, char* out) {
-    const uint8_t* f = FreqBytes(entry);
+void FormatFrequency(int entry, char* out) { FormatFrequencyBytes(FreqBytes(entry), out); }
+
+void FormatFrequencyBytes(const uint8_t* f, char* out) {
     if (f[0] == 0xFF && f[1] == 0xFF && f[2] == 0xFF && f[3] == 0xFF) {
         std::memset(out, ' ', kFreqTextSize - 1);
         out[kFreqTextSize - 1] = '\0';
@@ -148,9 +149,10 @@ void ClampToBand(char* text) {
     std::snprintf(text, kFreqTextSize, "%8.4f", x);
 }
 
-int ParseCode(int channel, int code, char* text) {
+int ParseCodeText(char* text, uint16_t* word, bool* clamped) {
+    *clamped = false;
     if (text[0] == '\0') {
-        SetCode(channel, code, kNoCode);
+        *word = kNoCode;
         return 0;
     }
     double x = std::strtod(text, nullptr);
@@ -165,23 +167,31 @@ int ParseCode(int channel, int code, char* text) {
             text[5] = '\0';
         }
         if (text[4] != 'N' && text[4] != 'I') return -3;
-        uint16_t word = static_cast<uint16_t>(0x8000 | (text[4] == 'I' ? 0x4000 : 0) | (text[1] - '0') << 8 |
-                                              (text[2] - '0') << 4 | (text[3] - '0'));
-        SetCode(channel, code, word);
+        *word = static_cast<uint16_t>(0x8000 | (text[4] == 'I' ? 0x4000 : 0) | (text[1] - '0') << 8 |
+                                      (text[2] - '0') << 4 | (text[3] - '0'));
         return 0;
     }
     if (x < kQtLowest) {
-        Beep(1);
+        *clamped = true;
         x = kQtLowest;
     } else if (x > kQtHighest) {
-        Beep(1);
+        *clamped = true;
         x = kQtHighest;
     }
     // All digits come from the tone rounded to tenths, so 99.96 carries
     // into 100.0.
     int tenths = static_cast<int>(x * 10.0 + 0.5);
-    uint16_t word = static_cast<uint16_t>((tenths / 1000) << 12 | (tenths / 100 % 10) << 8 |
-                                          (tenths / 10 % 10) << 4 | tenths % 10);
+    *word = static_cast<uint16_t>((tenths / 1000) << 12 | (tenths / 100 % 10) << 8 | (tenths / 10 % 10) << 4 |
+                                  tenths % 10);
+    return 0;
+}
+
+int ParseCode(int channel, int code, char* text) {
+    uint16_t word = 0;
+    bool clamped = false;
+    int r = ParseCodeText(text, &word, &clamped);
+    if (r != 0) return r;
+    if (clamped) Beep(1);
     SetCode(channel, code, word);
     return 0;
 }

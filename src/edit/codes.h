@@ -30,6 +30,9 @@ extern const uint16_t DqtCodeList[kCodeListRows];
 // (kFreqTextSize bytes); an entry of four 0xFF bytes gives 9 blanks.
 void FormatFrequency(int entry, char* out);
 
+// The same for four BCD bytes, lowest digits first, as the table keeps them.
+void FormatFrequencyBytes(const uint8_t* bcd, char* out);
+
 // Stores a typed frequency in MHz into entry 0..8 with its step code.
 // Returns 0 when stored or when an empty text or 0 cleared the entry, -1
 // when refused (a blank among the first 9 characters, or a frequency from
@@ -52,6 +55,11 @@ void ClampToBand(char* text);
 // appended, so text holds kCodeTextSize bytes. A QT tone below 67.0 or above
 // 250.3 beeps once and is stored as that limit.
 int ParseCode(int channel, int code, char* text);
+
+// The conversion of ParseCode without storing: the code word of a typed
+// text, with the same results; *clamped tells that a QT tone was pulled
+// to its limit (ParseCode beeps then). An empty text gives kNoCode.
+int ParseCodeText(char* text, uint16_t* word, bool* clamped);
 
 // Writes code k of channel c as 5 characters and NUL (kCodeTextSize bytes);
 // blanks for a channel without frequency or an empty code.

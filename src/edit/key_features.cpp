@@ -103,7 +103,7 @@ void ApplyFeatureDefaults() {
     for (const FeatureLine& line : kLines) {
         if (WorkImage[line.offset] == kErased) WorkImage[line.offset] = line.erased;
     }
-    if (WorkImage[kSquelchLevel] > kLines[kSquelchRow].maximum) WorkImage[kSquelchLevel] = kLines[kSquelchRow].maximum;
+    if (WorkImage[kSquelchLevel] > kLines[kSquelchRow].maximum) WorkImage[kSquelchLevel] = static_cast<uint8_t>(kLines[kSquelchRow].maximum);
 }
 
 // "%3d" of the seconds, or "Off"; out holds 4 bytes.

@@ -1,8 +1,5 @@
 #include "files/data_files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,6 +32,11 @@ int ReportDiskError() {
 
 }  // namespace
 
+void ReportBadFileName() {
+    ErrorBox("Bad file name. Press any key.", 0);
+    WaitAnyKey();
+}
+
 void BuildDataFilePath(const char* name, char* out) {
     size_t len = strnlen(dataPath, sizeof dataPath);
     std::snprintf(out, kPathSize, "%.*s%s%s", static_cast<int>(len), dataPath, len > 3 ? "\\" : "", name);
@@ -65,20 +67,24 @@ int LoadDataFile(const char* name) {
     if (diskErrorCode != 0) return ReportDiskError();
     if (!opened) return 2;
 
-    // A shorter file leaves the rest of the image as it was.
-    std::memcpy(RadioImage, data, got);
-    ConvertImageLayout(LayoutUnpack);
-    LoadWorkImage();
+    TakeLoadedImage(data, got);
     std::snprintf(currentFileName, sizeof currentFileName, "%s", name);
     lastKey = KeyEsc;
+    RedrawTableHeadings();
+    return 0;
+}
+
+void TakeLoadedImage(const uint8_t* data, size_t got) {
+    // A shorter file leaves the rest of the image as it was.
+    std::memcpy(RadioImage, data, got < kImageSize ? got : kImageSize);
+    ConvertImageLayout(LayoutUnpack);
+    LoadWorkImage();
     if (WorkImage[kTotTime] == 0) {
         WorkImage[kTotPreAlert] = 0;
         WorkImage[kTotRekeyTime] = 0;
         WorkImage[kTotResetTime] = 0;
     }
     FixEmptyCodes();
-    RedrawTableHeadings();
-    return 0;
 }
 
 int SaveDataFile(const char* name) {
@@ -109,10 +115,11 @@ int SaveDataFile(const char* name) {
 
 int DeleteDataFile(const char* name) {
     std::string path;
-    if (DataFileHostPath(name, &path) && FileExists(path)) {
-        if (unlink(path.c_str()) == 0) return 0;
-        int kind = DiskErrorFromErrno(errno);
-        if (kind) RecordDiskError(static_cast<uint8_t>(kind));
+    if (DataFileHostPath(name, &path)) {
+        // A file the user made read-only is kept: "write protect".
+        FileStatus st = RemoveFile(path);
+        if (st.ok) return 0;
+        if (st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     }
     if (diskErrorCode != 0) ReportDiskError();
     diskErrorCode = 0;
@@ -137,6 +144,13 @@ int RunFileOperation(int op) {
     if (op == FileSave) {
         std::snprintf(entryName, sizeof entryName, "%.12s", currentFileName);
         ReplaceFileExtension(entryName, sizeof entryName);
+    }
+    // A name that is no DOS 8.3 name is never written: it could name a
+    // hidden file (".U1T") or one the directory list never shows.
+    if ((op == FileSave || op == FileSaveAs) && !IsDosFileName(entryName)) {
+        ReportBadFileName();
+        CutExtension(entryName, sizeof entryName);
+        return 1;
     }
     char line1[48], line2[48] = "";
     uint8_t attr = colWindow;

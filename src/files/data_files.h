@@ -3,6 +3,7 @@
 // (New, Load, Save, Save As, Delete).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern char entryName[13];   // the 8.3 name the next file operation works on
@@ -18,6 +19,9 @@ constexpr int kPathSize = 60;
 // dataPath, a backslash unless it is a drive root, the name (kPathSize bytes).
 void BuildDataFilePath(const char* name, char* out);
 
+// "Bad file name. Press any key." and a key.
+void ReportBadFileName();
+
 void NewData();
 // Confirmation, notice and the operation on entryName. 0 done, or left with
 // Esc (lastKey KeyEsc); non-zero declined, aborted or failed.
@@ -25,6 +29,10 @@ int RunFileOperation(int op);
 // 0 done; 1 a disk error was reported; 2 the file did not open.
 int LoadDataFile(const char* name);
 int SaveDataFile(const char* name);
+// What Load does with the bytes of a file once read: into RadioImage (got
+// bytes of it), converted, into the working copies, timer values and empty
+// codes set as the editors expect them.
+void TakeLoadedImage(const uint8_t* data, size_t got);
 // 0 deleted; 1 not deleted (a message only for a disk error).
 int DeleteDataFile(const char* name);
 

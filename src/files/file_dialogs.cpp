@@ -205,9 +205,11 @@ void EnterSaveName() {
             continue;
         }
         if (lastKey != KeyEnter) continue;
-        if (r == 0) {
-            ErrorBox("Bad file name. Press any key.", 0);
-            WaitAnyKey();
+        // Whichever way the name came (typed, emptied, picked, or left as
+        // it was after the list), only a DOS name of one to eight name
+        // characters is saved under.
+        if (r == 0 || !IsDosFileName(entryName) || std::strchr(entryName, '.')) {
+            ReportBadFileName();
             BaseOfCurrentName();
             continue;
         }

@@ -21,17 +21,24 @@ constexpr int kHelpSlotsPerPage = 55;
 const char* const kModelNames[2] = {"LR-450", "LR-150"};
 constexpr char kOff[] = "Off";
 
+void (*reportSink)(uint8_t) = nullptr;
+
+void ReportPut(uint8_t c) {
+    if (reportSink) reportSink(c);
+    else PrinterPutChar(c);
+}
+
 void PrintChars(const char* text, size_t n) {
-    for (size_t i = 0; i < n; i++) PrinterPutChar(static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < n; i++) ReportPut(static_cast<uint8_t>(text[i]));
 }
 
 void PrintBlanks(int n) {
-    for (int i = 0; i < n; i++) PrinterPutChar(' ');
+    for (int i = 0; i < n; i++) ReportPut(' ');
 }
 
 void PrintDashes(int indent, int count) {
     PrintBlanks(indent);
-    for (int i = 0; i < count; i++) PrinterPutChar('-');
+    for (int i = 0; i < count; i++) ReportPut('-');
     PrintNewline();
 }
 
@@ -120,6 +127,8 @@ const char* const kPrintingTexts[3] = {"the HELP file.", "the edit data.", "the 
 
 bool PrinterReady() { return PrinterOnline(); }
 
+void SetReportSink(void (*sink)(uint8_t)) { reportSink = sink; }
+
 void PrintLine(int lineEnd, int indent, const char* text) {
     PrintBlanks(indent);
     size_t n = 0;
@@ -129,11 +138,11 @@ void PrintLine(int lineEnd, int indent, const char* text) {
 }
 
 void PrintNewline() {
-    PrinterPutChar('\n');
-    PrinterPutChar('\r');
+    ReportPut('\n');
+    ReportPut('\r');
 }
 
-void PrintFormFeed() { PrinterPutChar('\f'); }
+void PrintFormFeed() { ReportPut('\f'); }
 
 void PrintPageHeader(int page, const char* series) {
     char text[96];

@@ -17,6 +17,10 @@ void PrintReport(int level, int kind, int topic);
 
 bool PrinterReady();
 
+// Where the report bodies' bytes go: the printer (nullptr, the default) or
+// a function that takes them (the command line shows a report as text).
+void SetReportSink(void (*sink)(uint8_t));
+
 // Line output: indent blanks, then text up to its NUL or first newline;
 // lineEnd 1 ends the line with LF CR.
 void PrintLine(int lineEnd, int indent, const char* text);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/backups.h"
 #include "core/program.h"
 #include "core/radio_image.h"
 #include "edit/channel_editor.h"
@@ -67,10 +68,7 @@ int JudgeRead() {
 }
 
 int JudgeWrite() {
-    // The band information (position 5) may differ.
-    bool same = std::memcmp(radioId, imageId, 5) == 0 && std::memcmp(radioId + 6, imageId + 6, 2) == 0;
-    bool older = Code(radioId, "P7373") && Code(imageId, "P7373");
-    if (same || older) return AckExchange() ? kIdAccepted : kIdNoConnection;
+    if (RadioFitsImage()) return AckExchange() ? kIdAccepted : kIdNoConnection;
     if (!AckExchange()) return kIdNoConnection;
     if (NoModel(radioId)) {
         Beep(2);
@@ -120,6 +118,18 @@ int ConnectionRetry(const char* text) {
 
 }  // namespace
 
+bool RadioWithoutModel(const uint8_t* id) { return NoModel(id); }
+bool RadioModelReadable(const uint8_t* id) { return ReadableModel(id); }
+
+bool RadioFitsImage() {
+    // The band information (position 5) may differ.
+    bool same = std::memcmp(radioId, imageId, 5) == 0 && std::memcmp(radioId + 6, imageId + 6, 2) == 0;
+    bool older = Code(radioId, "P7373") && Code(imageId, "P7373");
+    return same || older;
+}
+
+int AcknowledgeIdentification() { return AckExchange() ? kIdAccepted : kIdNoConnection; }
+
 void ShowTransferProgress(int total, int done) {
     PutTextDirect(29, 12, numberTexts[done / 8]);
     PutTextDirect(51, 12, numberTexts[static_cast<int32_t>(done) * 100 / total]);
@@ -149,9 +159,7 @@ void ModelWarningBox(int kind) {
     }
 }
 
-int IdentifyRadio(int mode) {
-    // The image's ID lines up with the radio's: 0xD7 is its first character.
-    for (int i = 0; i < 8; i++) imageId[i] = WorkImage[kModelId + 7 - i];
+int ExchangeIdentification() {
     longWait = 0;
     if (OpenLink() != 0) return kIdNoConnection;
     if (!AskIdentification()) {
@@ -165,6 +173,13 @@ int IdentifyRadio(int mode) {
         if (!ok || answer != ACK || !AskIdentification()) return kIdNoConnection;
     }
     longWait = 0;
+    return kIdAccepted;
+}
+
+int IdentifyRadio(int mode) {
+    // The image's ID lines up with the radio's: 0xD7 is its first character.
+    for (int i = 0; i < 8; i++) imageId[i] = WorkImage[kModelId + 7 - i];
+    if (ExchangeIdentification() != kIdAccepted) return kIdNoConnection;
     switch (mode) {
         case 0: return JudgeRead();
         case 1: return JudgeWrite();
@@ -185,19 +200,46 @@ int ReadRadioBlock(int address) {
     return 0;
 }
 
+int ReadImageBlocks(TransferProgress progress, int* failedAddress) {
+    longWait = 0;
+    for (int address = 0; address < kImageSize; address += 8) {
+        if (ReadRadioBlock(address) != 0) {
+            if (failedAddress) *failedAddress = address;
+            return 1;
+        }
+        if (progress) progress(255, address);
+    }
+    return 0;
+}
+
+int WriteImageBlocks(TransferProgress progress, int* failedAddress) {
+    // Image bytes 0xF0..0xFF (the tuning values) are never written here.
+    for (int address = 0; address < kWorkSize; address += 8) {
+        FlushTypeAhead();
+        uint8_t block[12] = {kWriteCommand, 0x00, static_cast<uint8_t>(address), kBlockLength};
+        std::memcpy(block + 4, RadioImage + address, 8);
+        uint8_t answer = 0;
+        if (!Send(block, sizeof block) || !Receive(&answer, 1) || answer != ACK) {
+            if (failedAddress) *failedAddress = address;
+            return 1;
+        }
+        if (progress) progress(239, address);
+    }
+    return 0;
+}
+
 int ReadRadioBlocks() {
     StoreWorkImage();
     // The last byte belongs to no working copy, so StoreWorkImage cannot
     // put it back: a read that fails restores it here.
     const uint8_t lastByte = RadioImage[kImageSize - 1];
-    longWait = 0;
-    for (int address = 0; address < kImageSize; address += 8) {
-        if (ReadRadioBlock(address) != 0) {
-            RadioImage[kImageSize - 1] = lastByte;
-            return 1;
-        }
-        ShowTransferProgress(255, address);
+    if (ReadImageBlocks(ShowTransferProgress, nullptr) != 0) {
+        RadioImage[kImageSize - 1] = lastByte;
+        return 1;
     }
+    // What the radio held is kept as it came, before any conversion; a
+    // backup that cannot be written does not stop the read.
+    KeepBackup(RadioImage, kBackupRead, nullptr);
     ConvertImageLayout(LayoutUnpack);
     LoadWorkImage();
     ShowTransferProgress(255, 256);
@@ -209,15 +251,7 @@ int WriteRadioBlocks() {
     longWait = 0;
     StoreWorkImage();
     ConvertImageLayout(LayoutPack);
-    // Image bytes 0xF0..0xFF (the tuning values) are never written here.
-    for (int address = 0; address < kWorkSize; address += 8) {
-        FlushTypeAhead();
-        uint8_t block[12] = {kWriteCommand, 0x00, static_cast<uint8_t>(address), kBlockLength};
-        std::memcpy(block + 4, RadioImage + address, 8);
-        uint8_t answer = 0;
-        if (!Send(block, sizeof block) || !Receive(&answer, 1) || answer != ACK) return 1;
-        ShowTransferProgress(239, address);
-    }
+    if (WriteImageBlocks(ShowTransferProgress, nullptr) != 0) return 1;
     ShowTransferProgress(239, 240);
     MessageBox("Done Writing The PC Data.", "Press any key");
     return 0;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // The help file the binary carries, generated into the build.
 extern const unsigned char kHelpFileData[];
@@ -267,7 +268,27 @@ static bool MakeDosFolder(const char* dosPath) {
     return DirectoryExists(path);
 }
 
+void RemoveStaleTemporaries(const char* dosFolder) {
+    std::string path;
+    if (ResolveDosPath(dosFolder, &path).ok) RemoveStaleTemporaryFiles(path);
+}
+
+// A help file that an interrupted install of an earlier version cut short:
+// a regular file shorter than the one the program carries, holding its
+// first bytes. A help file of the user's own is never taken for one.
+static bool CutShortHelpFile(const std::string& help) {
+    struct stat st;
+    if (stat(help.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (static_cast<size_t>(st.st_size) >= kHelpFileSize) return false;
+    std::vector<uint8_t> data(kHelpFileSize);
+    size_t got = 0;
+    if (!ReadFileBytes(help, data.data(), data.size(), &got).ok) return false;
+    return got == static_cast<size_t>(st.st_size) && std::memcmp(data.data(), kHelpFileData, got) == 0;
+}
+
 void FirstStartSetup() {
+    // What an interrupted run left in the folders the program writes.
+    RemoveStaleTemporaryFiles(ProgramHome());
     std::string a = DriveFolder('A');
     if (!DirectoryExists(a)) {
         // A folder the user named for A: (a stick, say) that is not there
@@ -275,24 +296,19 @@ void FirstStartSetup() {
         if (UserDriveFolder('A') || !MakeFolders(a)) return;
     }
     if (!MakeDosFolder("A:\\VCP58E") || !MakeDosFolder("A:\\VCP58E\\DATA")) return;
+    RemoveStaleTemporaries("A:\\VCP58E");
+    RemoveStaleTemporaries("A:\\VCP58E\\DATA");
     if (kHelpFileSize == 0) return;
 
     std::string help;
     if (!ResolveDosPath("A:\\VCP58E\\VCP58E.HLP", &help).ok) return;
+    // The help file appears whole or not at all: it is written under a
+    // temporary name and renamed, so a run killed meanwhile leaves nothing
+    // that passes for it. The user's own file is never overwritten.
     struct stat st;
-    if (lstat(help.c_str(), &st) == 0) return;  // never overwrite the user's file
-    int fd = open(help.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    size_t done = 0;
-    while (done < kHelpFileSize) {
-        ssize_t n = write(fd, kHelpFileData + done, kHelpFileSize - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+    if (lstat(help.c_str(), &st) != 0) {
+        WriteNewFile(help, kHelpFileData, kHelpFileSize);
+    } else if (CutShortHelpFile(help)) {
+        WriteFileSafely(help, kHelpFileData, kHelpFileSize);
     }
-    bool whole = done == kHelpFileSize;
-    if (close(fd) != 0) whole = false;
-    // A part of the help file would pass for the whole one at every later
-    // start; leave none, so the next start tries again.
-    if (!whole) unlink(help.c_str());
 }

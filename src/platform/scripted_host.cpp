@@ -86,7 +86,6 @@ void ScriptedHost::AdvanceNs(int64_t ns) {
     else virtualNs += ns;
 }
 
-
 uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(static_cast<double>(ClockNs()) / 1e9 / kTickSeconds); }
 
 void ScriptedHost::Delay(int ms) {

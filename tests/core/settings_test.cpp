@@ -1,12 +1,16 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/program_fixture.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -149,6 +153,70 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     // Not a write protection: the exit reports it as "Disk not inserted."
     EXPECT_EQ(error, 3);
     EXPECT_EQ(diskErrorCode, 0);
+}
+
+// As an ordinary user: a setup file made read-only is left alone without a
+// word; one in a folder that takes no new file is written where it stands.
+TEST_F(SettingsTest, ProtectionsOfTheSetupFileHold) {
+    chmod(home.path.c_str(), 0755);
+    GiveToUser(home.path);
+    std::vector<uint8_t> old = Record(0, 0);
+    WriteBytes(old);
+    chmod(file.c_str(), 0444);
+    GiveToUser(file);
+    AsOrdinaryUser([&] {
+        EXPECT_EQ(WriteSetupFile(), 0);  // nothing to report
+        EXPECT_EQ(Bytes(), old);
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    });
+
+    chmod(file.c_str(), 0644);
+    chmod(home.path.c_str(), 0555);
+    AsOrdinaryUser([&] {
+        displayMode = 0;
+        EXPECT_EQ(WriteSetupFile(), 0);
+        std::vector<uint8_t> now = Bytes();
+        ASSERT_EQ(now.size(), 80u);
+        EXPECT_EQ(now[10], 0);
+        EXPECT_EQ(std::string(now.begin() + 12, now.begin() + 26), "A:\\VCP58E\\DATA");
+    });
+    chmod(home.path.c_str(), 0755);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home.path)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"VCP58E.BK"});
+}
+
+TEST_F(SettingsTest, ALinkedSetupFileStaysALink) {
+    std::string real = home.path + "/real.bk";
+    { std::ofstream(real) << "old"; }
+    ASSERT_EQ(symlink("real.bk", file.c_str()), 0);
+    EXPECT_EQ(WriteSetupFile(), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream in(real, std::ios::binary);
+    std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(b, Bytes());
+    EXPECT_EQ(b.size(), 80u);
+}
+
+TEST_F(SettingsTest, SpecialFilesInPlaceOfTheSetupFileAreLeftAlone) {
+    SpecialFiles special;
+    for (int kind = 0; kind < SpecialFiles::kKinds; kind++) {
+        SCOPED_TRACE(SpecialFiles::kNames[kind]);
+        special.Make(kind, file);
+        Responsive([&] {
+            EXPECT_EQ(ReadSetupFile(), 0);
+            EXPECT_EQ(displayMode, 1);  // the defaults
+            EXPECT_STREQ(dataPath, "A:\\VCP58E\\DATA");
+            EXPECT_EQ(WriteSetupFile(), 0);
+        });
+        struct stat st;
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // back as it was however the program ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
 
 #include "e2e/vterm_harness.h"
 
@@ -77,6 +80,39 @@ TEST(ProgramE2e, BannerMainScreenAndExitThroughF3) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << t.output.substr(t.output.size() > 2000 ? t.output.size() - 2000 : 0);
     ExpectGivenBack(t);
+}
+
+// FIFOs that nobody writes to in place of the setup file and the help
+// file: the program starts, its help says the file is not found, and it
+// answers every key at once.
+TEST(ProgramE2e, FifosInPlaceOfTheSetupAndHelpFilesNeverBlock) {
+    char tmpl[] = "/tmp/vcp58e-fifo-XXXXXX";
+    struct Home {
+        std::string path;
+        ~Home() { std::filesystem::remove_all(path); }
+    } dir{mkdtemp(tmpl)};
+    const std::string& home = dir.path;
+    std::filesystem::create_directories(home + "/A/VCP58E/DATA");
+    ASSERT_EQ(mkfifo((home + "/VCP58E.BK").c_str(), 0666), 0);
+    ASSERT_EQ(mkfifo((home + "/A/VCP58E/VCP58E.HLP").c_str(), 0666), 0);
+    E2eOptions options;
+    options.env = {{"VCP58E_HOME", home}};
+    E2eTerminal t;
+    ASSERT_TRUE(t.Start(options));
+    ASSERT_TRUE(t.WaitText(27, 20, "Press any key to start.", 3000)) << t.Screen();
+    t.Send(keys::kEnter);
+    ExpectMainScreen(t);
+    t.Send(keys::kF1);
+    EXPECT_TRUE(t.WaitAnywhere("Help file not found. Press any key.", 1000)) << t.Screen();
+    t.Send(keys::kEnter);
+    t.Send(keys::kF3);
+    ASSERT_TRUE(t.WaitAnywhere("Return to Dos !", 1000)) << t.Screen();
+    t.Send(keys::kEnter);
+    int status = t.WaitExit(3000);
+    EXPECT_NE(status, -1) << "still running\n" << t.Screen();
+    struct stat st;
+    ASSERT_EQ(lstat((home + "/VCP58E.BK").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left alone at exit
 }
 
 TEST(ProgramE2e, KittyTerminalGetsItsFlagsPushedAndPopped) {
@@ -183,6 +219,6 @@ TEST_P(GivenBackOnSignal, TerminalRestoredAndSignalKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GivenBackOnSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
 }  // namespace

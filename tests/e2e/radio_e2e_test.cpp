@@ -23,6 +23,7 @@
 #include "link/serial_link.h"
 #include "platform/scripted_host.h"
 #include "platform/serial_port.h"
+#include "support/lrsim_process.h"
 
 extern char** environ;
 
@@ -30,65 +31,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// lrsim on a pseudo-terminal behind a symbolic link, with its command log.
-struct Lrsim {
-    std::string dir, link, logPath;
-    pid_t pid = -1;
-
-    Lrsim() {
-        char pattern[] = "/tmp/vcp-e2e-radio-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "no temporary folder";
-        dir = pattern;
-        link = dir + "/com1";
-        logPath = dir + "/lrsim.log";
-    }
-    ~Lrsim() {
-        Stop();
-        std::filesystem::remove_all(dir);
-    }
-
-    bool Start(std::vector<std::string> options = {}) {
-        std::vector<std::string> args = {LRSIM_BINARY, "--link", link, "--log", logPath};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        int spawned = posix_spawn(&pid, LRSIM_BINARY, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return false;
-        struct stat st;
-        for (int i = 0; i < 500 && stat(link.c_str(), &st) != 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return stat(link.c_str(), &st) == 0;
-    }
-
-    void Stop() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-
-    Lines Log() const {
-        Lines lines;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    // Waits until a log line contains the text.
-    bool WaitLog(const std::string& text, int timeoutMs = 5000) const {
-        for (int waited = 0; waited < timeoutMs; waited += 10) {
-            for (const std::string& line : Log())
-                if (line.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-};
+using Lrsim = LrsimProcess;
 
 constexpr const char* kRight = "\x1b[C";
 
@@ -135,7 +78,7 @@ class KilledWhileTransmitting : public ::testing::TestWithParam<int> {};
 
 TEST_P(KilledWhileTransmitting, RadioIsToldToStop) {
     Lrsim sim;
-    ASSERT_TRUE(sim.Start({"--no-pacing"}));
+    ASSERT_NO_FATAL_FAILURE(sim.Start({"--no-pacing"}));
     E2eTerminal t;
     ASSERT_TRUE(StartProgram(t, sim)) << t.Screen();
     TransmitInTestMode(t, sim);
@@ -158,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileTransmitting, ::testing::Values(SIG
 // drops it, and the final message waits for a key typed after it.
 TEST(RadioE2e, EscTypedDuringATransferIsDropped) {
     Lrsim sim;
-    ASSERT_TRUE(sim.Start());  // paced: the read takes about a second
+    ASSERT_NO_FATAL_FAILURE(sim.Start());  // paced: the read takes about a second
     E2eTerminal t;
     ASSERT_TRUE(StartProgram(t, sim)) << t.Screen();
     StartRead(t);
@@ -188,7 +131,7 @@ TEST(RadioE2e, RealPortAgainstLrsim) {
         std::vector<std::string> options;
         if (*fault) options.push_back(fault);
         if (std::string(fault) == "--short-id") options.push_back("3");
-        ASSERT_TRUE(sim.Start(options));
+        ASSERT_NO_FATAL_FAILURE(sim.Start(options));
         setenv("VCP58E_COM1", sim.link.c_str(), 1);
         ASSERT_EQ(OpenLink(), kLinkReady);
         const uint8_t stx = 0x02;

@@ -1,6 +1,9 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,11 +12,38 @@
 #include "core/radio_image.h"
 #include "edit/codes.h"
 #include "files/data_files.h"
+#include "core/settings.h"
+#include "platform/drives.h"
+#include "support/child_process.h"
 #include "support/data_drive.h"
+#include "support/fresh_home.h"
+#include "support/special_files.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 struct DataFilesTest : DataDriveTest {
+    // The drive and its data folder handed to the ordinary user.
+    void GiveDrive() {
+        chmod(drive.path.c_str(), 0755);
+        GiveToUser(drive.path);
+        GiveToUser(folder);
+    }
+    mode_t Mode(const std::string& name) {
+        struct stat st;
+        return stat((folder + "/" + name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    // Temporary files in the data folder.
+    int Hidden() {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().string()[0] == '.';
+        return n;
+    }
+    static Bytes ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
     // A current-layout LR-450 image with every byte of its own.
     static Bytes CurrentImage() {
         Bytes b(256);
@@ -151,19 +181,156 @@ TEST_F(DataFilesTest, ASaveThatIsRefusedIsWriteProtect) {
     EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
 }
 
-TEST_F(DataFilesTest, ASaveIntoAWriteProtectedFolderKeepsTheOldFile) {
+TEST_F(DataFilesTest, AFileInAnImmutableFolderIsSavedInPlace) {
     Bytes old = Bytes(256, 0x42);
     Write("OLD.U1T", old);
-    // An immutable folder refuses new files and renames even to root.
+    // An immutable folder refuses new files and renames even to root; the
+    // file in it can still be written.
     if (std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "the file system has no immutable flag";
     }
-    Press(key::Enter);
-    int r = SaveDataFile("OLD.U1T");
-    std::system(("chattr -i '" + folder + "'").c_str());
-    EXPECT_EQ(r, 1);
-    EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
-    EXPECT_EQ(Read("OLD.U1T"), old);
+    struct Mutable {
+        std::string f;
+        ~Mutable() { std::system(("chattr -i '" + f + "'").c_str()); }
+    } undo{folder};
+    Press(key::Enter);  // for a message that must not come
+    EXPECT_EQ(SaveDataFile("OLD.U1T"), 0);
+    EXPECT_EQ(h.beeps, 0);
+    Bytes now = Read("OLD.U1T");
+    ASSERT_EQ(now.size(), 256u);
+    EXPECT_EQ(now[0], 0xFF);  // the new data
+    EXPECT_EQ(Hidden(), 0);
+}
+
+// As an ordinary user: the protections the user set hold.
+TEST_F(DataFilesTest, AReadOnlyFileSurvivesSaveF4AndDelete) {
+    Bytes old = CurrentImage();
+    Write("RO.U1T", old);
+    chmod((folder + "/RO.U1T").c_str(), 0444);
+    GiveToUser(folder + "/RO.U1T");
+    GiveDrive();
+    AsOrdinaryUser([&] {
+        Press(key::Enter);
+        EXPECT_EQ(SaveDataFile("RO.U1T"), 1);
+        EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
+
+        std::strcpy(currentFileName, "RO.U1T");  // F4
+        Press(key::Char('o'), key::Enter);
+        EXPECT_EQ(RunFileOperation(FileSave), 1);
+        EXPECT_STREQ(currentFileName, "RO.U1T");
+
+        Press(key::Enter);
+        EXPECT_EQ(DeleteDataFile("RO.U1T"), 1);
+        EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
+        EXPECT_TRUE(h.script.empty());
+        EXPECT_EQ(Read("RO.U1T"), old);
+        EXPECT_EQ(Mode("RO.U1T"), 0444u);
+        EXPECT_EQ(Hidden(), 0);
+    });
+}
+
+TEST_F(DataFilesTest, AWritableFileInAReadOnlyFolderIsSaved) {
+    Write("OLD.U1T", Bytes(256, 0x42));
+    GiveToUser(folder + "/OLD.U1T");
+    GiveDrive();
+    chmod(folder.c_str(), 0555);
+    AsOrdinaryUser([&] {
+        EXPECT_EQ(SaveDataFile("OLD.U1T"), 0);
+        EXPECT_EQ(Read("OLD.U1T"), Bytes(RadioImage, RadioImage + 256));
+        EXPECT_EQ(Hidden(), 0);
+        // A new file cannot be made there: write protect.
+        Press(key::Enter);
+        EXPECT_EQ(SaveDataFile("NEW.U1T"), 1);
+        EXPECT_NE(h.Row(11).find("Write Protect. Press any key."), std::string::npos) << h.Row(11);
+    });
+    chmod(folder.c_str(), 0755);
+}
+
+TEST_F(DataFilesTest, ALinkedFileStaysALink) {
+    // The link and the file it leads to both lie inside the drive.
+    mkdir((drive.path + "/STORE").c_str(), 0755);
+    std::ofstream(drive.path + "/STORE/REAL.BIN", std::ios::binary) << std::string(256, 'x');
+    ASSERT_EQ(symlink("../STORE/REAL.BIN", (folder + "/LINK.U1T").c_str()), 0);
+    WorkImage[kChFreqNo] = 2;
+    ASSERT_EQ(SaveDataFile("LINK.U1T"), 0);
+    struct stat st;
+    ASSERT_EQ(lstat((folder + "/LINK.U1T").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream in(drive.path + "/STORE/REAL.BIN", std::ios::binary);
+    Bytes real{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(real, Bytes(RadioImage, RadioImage + 256));
+    EXPECT_EQ(real[kChFreqNo], 2);
+}
+
+TEST_F(DataFilesTest, SpecialFilesInPlaceOfADataFileDoNotOpen) {
+    SpecialFiles special;
+    for (int kind = 0; kind < SpecialFiles::kKinds; kind++) {
+        SCOPED_TRACE(SpecialFiles::kNames[kind]);
+        special.Make(kind, folder + "/ODD.U1T");
+        Responsive([&] {
+            WorkImage[kChFreqNo] = 3;
+            EXPECT_EQ(LoadDataFile("ODD.U1T"), 2);
+            EXPECT_EQ(WorkImage[kChFreqNo], 3);  // nothing was loaded
+            EXPECT_EQ(SaveDataFile("ODD.U1T"), 2);
+            EXPECT_EQ(DeleteDataFile("ODD.U1T"), 1);
+            EXPECT_EQ(h.beeps, 0);
+        });
+        struct stat st;
+        ASSERT_EQ(lstat((folder + "/ODD.U1T").c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+}
+
+// A save killed at any moment leaves the old file or the new one, whole;
+// what it left behind is gone after the next start.
+TEST_F(DataFilesTest, KilledSavesLeaveAWholeFileAndNoDebris) {
+    FreshHome home;
+    setenv("VCP58E_DRIVE_A", drive.path.c_str(), 1);
+    std::string data = drive.path + "/VCP58E/DATA";
+    fs::create_directories(data);
+    std::strcpy(dataPath, "A:\\VCP58E\\DATA");
+    Bytes versions[2];
+    for (int v = 0; v < 2; v++) {
+        WorkImage[kChFreqNo] = static_cast<uint8_t>(v + 1);
+        ASSERT_EQ(SaveDataFile("LOOP.U1T"), 0);
+        versions[v] = Bytes(RadioImage, RadioImage + 256);
+    }
+    ASSERT_EQ(SaveDataFile("LOOP.U1T"), 0);
+    WriteSetupFile();
+    std::string setup = home.path + "/VCP58E.BK";
+    Bytes record = ReadAll(setup);
+    ASSERT_EQ(record.size(), 80u);
+
+    unsigned seed = 12345;
+    int killedMidway = 0;
+    for (int run = 0; run < 60; run++) {
+        std::fflush(stdout);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0;; i++) {
+                WorkImage[kChFreqNo] = static_cast<uint8_t>(i % 2 + 1);
+                SaveDataFile("LOOP.U1T");
+                WriteSetupFile();
+            }
+        }
+        usleep(2000 + rand_r(&seed) % 8000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        Bytes now = Read("../VCP58E/DATA/LOOP.U1T");
+        EXPECT_TRUE(now == versions[0] || now == versions[1]) << "run " << run << ": " << now.size() << " bytes";
+        EXPECT_EQ(ReadAll(setup), record) << "run " << run;
+        for (const auto& f : {data, home.path})
+            for (const auto& e : fs::directory_iterator(f)) killedMidway += e.path().filename().string()[0] == '.';
+        FirstStartSetup();  // the next start
+        for (const auto& f : {data, home.path}) {
+            for (const auto& e : fs::directory_iterator(f))
+                EXPECT_NE(e.path().filename().string()[0], '.') << "run " << run << ": " << e.path();
+        }
+    }
+    // The runs were killed in the middle of writing, not only between.
+    std::printf("%d temporary files left by 60 killed runs\n", killedMidway);
+    EXPECT_GT(killedMidway, 0);
 }
 
 TEST_F(DataFilesTest, NewKeepsTheModelIdAndAsksFirst) {

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "core/radio_image.h"
@@ -153,6 +154,37 @@ TEST_F(FileDialogsTest, SaveAsWithF9AndABadName) {
     char first = 0;
     in.get(first);
     EXPECT_EQ(static_cast<uint8_t>(first), 0xFF);  // the new data, not 0x44
+}
+
+// No name that is not a DOS 8.3 name is ever written, whichever way it came.
+TEST_F(FileDialogsTest, EmptyAndOverlongNamesAreBadFileNames) {
+    // An empty folder: F9 finds nothing and leaves the emptied name as it was.
+    Press(key::Enter);  // path
+    Press(key::Del, key::Del, key::Del, key::Del, key::Del, key::Del, key::F(9));  // emptied, directory
+    Press(key::Enter);  // "File not found. Press any key."
+    Press(key::Enter);  // Enter on the empty name
+    UntilScriptEnds([] { FileDialog(FileSaveAs); });
+    EXPECT_NE(h.Row(11).find("Bad file name. Press any key."), std::string::npos) << h.Row(11);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    // After the message the name entry is there again, with the current name.
+    ReleaseAllScreens();
+    h.script.clear();
+    Press(key::Enter, key::Del, key::Del, key::Del, key::Del, key::Del, key::Del, key::F(9), key::Enter, key::Enter);
+    Press(key::Enter);  // the message goes
+    UntilScriptEnds([] { FileDialog(FileSaveAs); });
+    EXPECT_NE(h.Row(8).find("Save file name : VCP58E"), std::string::npos) << h.Row(8);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    // F4 with a current name longer than eight characters.
+    ReleaseAllScreens();
+    h.script.clear();
+    std::strcpy(currentFileName, "ABCDEFGHIJ.U1T");
+    Press(key::Enter);  // the message
+    EXPECT_EQ(RunFileOperation(FileSave), 1);
+    EXPECT_NE(h.Row(11).find("Bad file name. Press any key."), std::string::npos) << h.Row(11);
+    EXPECT_TRUE(h.script.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 }  // namespace

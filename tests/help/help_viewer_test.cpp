@@ -1,8 +1,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "help_fixture.h"
+#include "support/child_process.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -381,6 +384,21 @@ TEST_F(HelpViewerTest, WithoutTheHelpBufferF1DoesNothing) {
     EXPECT_EQ(lastKey, KeyHandled);
     EXPECT_EQ(h.beeps, 0);
     EXPECT_EQ(h.Row(10), "unchanged" + std::string(71, ' '));
+}
+
+TEST_F(HelpViewerTest, SpecialFilesInPlaceOfTheHelpFileAreNotFound) {
+    std::string folder = home.path + "/A/VCP58E";
+    std::filesystem::create_directories(folder);
+    SpecialFiles special;
+    for (int kind = 0; kind < SpecialFiles::kKinds; kind++) {
+        SCOPED_TRACE(SpecialFiles::kNames[kind]);
+        special.Make(kind, folder + "/VCP58E.HLP");
+        Responsive([&] {
+            Press(key::Enter);
+            EXPECT_EQ(LoadHelpFile(), 3);
+            EXPECT_NE(h.Row(11).find("Help file not found. Press any key."), std::string::npos) << h.Row(11);
+        });
+    }
 }
 
 }  // namespace

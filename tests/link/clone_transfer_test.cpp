@@ -366,3 +366,32 @@ TEST_F(TransferProgressTest, CountsBlocksPercentAndBar) {
 }
 
 }  // namespace
+
+// ---- Backups -----------------------------------------------------------------
+
+// Every read from the radio keeps what the radio sent, before any
+// conversion, as a new file in the backups folder; a second read in the
+// same second gets a suffix and leaves the first alone. A failed read keeps
+// nothing.
+TEST_F(CloneTest, ReadKeepsTheRadioMemoryAsABackup) {
+    StartRadio();
+    Press(key::Enter, key::Enter, key::Enter, key::Enter);
+    RunCloneTransfer(0);
+    RunCloneTransfer(0);
+    const std::string dir = home.path + "/backups/";
+    const std::string first = dir + "P0450DK1-19971201-140507-read.U1T";
+    const std::string second = dir + "P0450DK1-19971201-140507-read-2.U1T";
+    std::ifstream in1(first, std::ios::binary), in2(second, std::ios::binary);
+    Bytes b1((std::istreambuf_iterator<char>(in1)), std::istreambuf_iterator<char>());
+    Bytes b2((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(b1, memory);
+    EXPECT_EQ(b2, memory);
+    sim.Stop();
+
+    StartRadio({"--no-ack", "3"});
+    Press(key::Enter, key::Char('c'));
+    RunCloneTransfer(0);
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2);
+}

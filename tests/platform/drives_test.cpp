@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -216,6 +218,59 @@ TEST_F(DrivesTest, FirstStartMakesFoldersAndHelpFileOnce) {
     setenv("VCP58E_DRIVE_A", (home + "/stick").c_str(), 1);
     FirstStartSetup();
     EXPECT_FALSE(fs::exists(home + "/stick"));
+}
+
+TEST_F(DrivesTest, ACutShortHelpFileIsInstalledAgain) {
+    if (kHelpFileSize == 0) GTEST_SKIP() << "the binary carries no help file";
+    std::string help = home + "/A/VCP58E/VCP58E.HLP";
+    const std::string whole(reinterpret_cast<const char*>(kHelpFileData), kHelpFileSize);
+    FirstStartSetup();
+    auto Help = [&] {
+        std::ifstream in(help, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // What an interrupted install of an earlier version left: its first bytes.
+    for (size_t cut : {size_t{0}, size_t{1000}, kHelpFileSize - 1}) {
+        std::ofstream(help, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
+        FirstStartSetup();
+        EXPECT_TRUE(Help() == whole) << cut << ": " << Help().size() << " bytes";
+    }
+    // A help file of the user's own is kept, of any size.
+    for (std::string mine : {std::string("mine"), std::string(whole).replace(10, 4, "MINE")}) {
+        std::ofstream(help, std::ios::binary | std::ios::trunc) << mine;
+        FirstStartSetup();
+        EXPECT_TRUE(Help() == mine) << Help().size() << " bytes";
+    }
+}
+
+// The first start killed at any moment: the next start finds a whole help
+// file or installs one, and nothing of the killed run is left.
+TEST_F(DrivesTest, AKilledHelpInstallLeavesNoDebris) {
+    if (kHelpFileSize == 0) GTEST_SKIP() << "the binary carries no help file";
+    std::string folder = home + "/A/VCP58E";
+    std::string help = folder + "/VCP58E.HLP";
+    const std::string whole(reinterpret_cast<const char*>(kHelpFileData), kHelpFileSize);
+    unsigned seed = 4242;
+    for (int run = 0; run < 60; run++) {
+        std::fflush(stdout);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) {
+                unlink(help.c_str());
+                FirstStartSetup();
+            }
+        }
+        usleep(1000 + rand_r(&seed) % 5000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FirstStartSetup();  // the next start
+        std::ifstream in(help, std::ios::binary);
+        std::string now((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(now == whole) << "run " << run << ": " << now.size() << " bytes";
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_NE(e.path().filename().string()[0], '.') << "run " << run << ": " << e.path();
+    }
 }
 
 }  // namespace

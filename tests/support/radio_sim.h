@@ -29,6 +29,7 @@
 #include "platform/scripted_host.h"
 #include "platform/serial_port.h"
 #include "radio_port.h"
+#include "support/fresh_home.h"
 #include "support/program_fixture.h"
 
 struct RadioSim {
@@ -224,6 +225,7 @@ inline void LoadPcData(const std::vector<uint8_t>& memory) {
 // Screens run against the radio in process, on the virtual clock. A key the script does not have
 // ends the run at once (ScriptEnd), so a test sees the screen that waits.
 struct RadioLinkTest : ProgramTest {
+    FreshHome home;  // a read keeps its backup here, never in the user's home
     RadioSim sim;
 
     void SetUp() override {

@@ -63,6 +63,7 @@ const char kHelp[] =
     "  --wrong-ack N         block N gets another byte for ACK\n"
     "  --wrong-ack-byte BYTE that byte (default 15)\n"
     "  --silent-after N      answer nothing after block N\n"
+    "  --drop-write N        block N, a write, is ACKed but its data is not kept\n"
     "  --delay MS            wait MS milliseconds before every answer\n"
     "  --program-delay MS    wait MS before the answer to \"PROGRAM\"\n"
     "  --entry-delay MS      wait MS before the answer to the test entry word\n"
@@ -124,7 +125,7 @@ void ParseIdCode(const char* text, lrsim::Faults& f) {
 Options ParseOptions(int argc, char** argv) {
     enum {
         kLink = 1000, kDevice, kNoPacing, kModel, kImage, kSave, kAsleep, kLog, kSilent, kProgramReply,
-        kShortId, kShortIdOnce, kIdCode, kBadAddress, kBadCommand, kNoAck, kWrongAck, kWrongAckByte, kSilentAfter,
+        kShortId, kShortIdOnce, kIdCode, kBadAddress, kBadCommand, kNoAck, kWrongAck, kWrongAckByte, kSilentAfter, kDropWrite,
         kDelay, kProgramDelay, kEntryDelay, kNoEntryAck, kDropAck, kHelpOption,
     };
     static const option longOptions[] = {
@@ -147,6 +148,7 @@ Options ParseOptions(int argc, char** argv) {
         {"wrong-ack", required_argument, nullptr, kWrongAck},
         {"wrong-ack-byte", required_argument, nullptr, kWrongAckByte},
         {"silent-after", required_argument, nullptr, kSilentAfter},
+        {"drop-write", required_argument, nullptr, kDropWrite},
         {"delay", required_argument, nullptr, kDelay},
         {"program-delay", required_argument, nullptr, kProgramDelay},
         {"entry-delay", required_argument, nullptr, kEntryDelay},
@@ -189,6 +191,7 @@ Options ParseOptions(int argc, char** argv) {
             case kWrongAck: f.wrongAckBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
             case kWrongAckByte: f.wrongAckByte = static_cast<uint8_t>(Number(optarg, 0, 255, 16)); break;
             case kSilentAfter: f.silentAfterBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
+            case kDropWrite: f.dropWriteBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
             case kDelay: f.answerDelayMs = static_cast<int>(Number(optarg, 0, kMaxDelay)); break;
             case kProgramDelay: f.programDelayMs = static_cast<int>(Number(optarg, 0, kMaxDelay)); break;
             case kEntryDelay: f.entryDelayMs = static_cast<int>(Number(optarg, 0, kMaxDelay)); break;

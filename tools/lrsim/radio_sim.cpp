@@ -219,8 +219,9 @@ void HandleWrite(Radio& r, const uint8_t* cmd, Awaiting, Reaction& out) {
     ShowCommand(nullptr, cmd, 12, text, sizeof text);
     int address = cmd[1] << 8 | cmd[2];
     r.blocks++;
-    memcpy(r.memory + address, cmd + 4, 8);
     Line(out, "%s  write block 0x%02X", text, address);
+    if (r.blocks == r.faults.dropWriteBlock) Note(out, " (fault: data dropped)");
+    else memcpy(r.memory + address, cmd + 4, 8);
     AckBlock(r, out);
 }
 

@@ -50,6 +50,7 @@ struct Faults {
     int wrongAckBlock = 0;       // this block gets wrongAckByte for ACK
     uint8_t wrongAckByte = kNak;
     int silentAfterBlock = 0;    // the radio answers nothing after this block
+    int dropWriteBlock = 0;      // this block write is ACKed but its data is not kept
     int answerDelayMs = 0;       // before every answer
     int programDelayMs = -1;     // before the answer to "PROGRAM"; -1 answerDelayMs
     int entryDelayMs = -1;       // before the answer to "QUORVEL"; -1 answerDelayMs

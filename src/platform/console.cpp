@@ -1,0 +1,55 @@
+#include "platform/console.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+void WriteOut(const std::string& text) { WriteAll(STDOUT_FILENO, text); }
+void WriteErr(const std::string& text) { WriteAll(STDERR_FILENO, text); }
+
+// Byte by byte, so nothing past the line is taken from a shared input.
+bool ReadInputLine(std::string* line) {
+    line->clear();
+    for (;;) {
+        char c;
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return !line->empty();
+        if (c == '\n') return true;
+        if (c != '\r') line->push_back(c);
+    }
+}
+
+bool ErrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::string LocalTimeStamp() {
+    time_t t = time(nullptr);
+    tm local;
+    localtime_r(&t, &local);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+long long MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
