@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int r = ReadRadioBlock(address);
             // A failed block read touches at most its own 8 bytes.
             for (int i = 0; i < kImageSize; i++)
-                if ((i < address || i >= address + 8) && RadioImage[i] != before.radio[i]) std::abort();
+                if ((i < address || i >= address + 8) && RadioImage[i] != before.radio[static_cast<size_t>(i)]) std::abort();
             if (r == 1 && result < 0) std::abort();
             if (!(PcData::Now().work == before.work)) std::abort();
             break;

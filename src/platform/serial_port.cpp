@@ -129,7 +129,7 @@ struct TermiosDevice : SerialDevice {
         cfmakeraw(&t);
         t.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
         t.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
-        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+        t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
         cfsetispeed(&t, B9600);
@@ -353,16 +353,16 @@ void SendStopCommand(int fd, const uint8_t* bytes, int count, int64_t waitNs) {
     }
     int64_t deadline = MonotonicNs() + waitNs;
     for (;;) {
-        int64_t now = MonotonicNs();
-        if (now >= deadline) return;
+        int64_t left = deadline - MonotonicNs();
+        if (left <= 0) return;
         pollfd p = {fd, POLLIN, 0};
-        timespec wait = ToTimespec(deadline - now);
-        int r = ppoll(&p, 1, &wait, nullptr);
+        int r = poll(&p, 1, static_cast<int>(left / 1000000 + 1));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0 || (p.revents & POLLIN) == 0) return;
-        uint8_t answer;
-        ssize_t n = read(fd, &answer, 1);
-        (void)n;
+        if (r > 0 && (p.revents & POLLIN) != 0) {
+            uint8_t answer;
+            ssize_t n = read(fd, &answer, 1);
+            (void)n;
+        }
         return;
     }
 }
