@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target
-# for a bounded time.
+# Installs what is missing, checks the include direction, builds everything
+# under AddressSanitizer and UndefinedBehaviorSanitizer with warnings as
+# errors, runs every test, runs each benchmark's short mode against its
+# target, then runs each fuzz target for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -15,6 +16,16 @@ cmake --build "$top/build-asan" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
+
+# Benchmarks, short mode, on an optimised build: each exits non-zero when
+# it misses its target.
+cmake -S "$top" -B "$top/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVCP_TESTS=OFF >/dev/null
+cmake --build "$top/build-bench" -j "$jobs"
+for b in "$top"/build-bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "benchmark $(basename "$b") --short"
+  "$b" --short
+done
 
 # Fuzz targets: clang with libFuzzer, each for a bounded time.
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -287,7 +287,7 @@ void GoToDos() {
     DrawEdgeRow(70, 20, 0, 40, frame::kDoubleTop);
     DrawEdgeRow(70, 20, 1, 40, frame::kDoubleSide);
     DrawEdgeRow(70, 20, 2, 40, frame::kDoubleSide);
-    PutText(70, 21, 2, "      Type EXIT to return to ZEL      ");
+    PutText(70, 21, 2, "    Type EXIT to return to VCP-58E    ");
     DrawEdgeRow(70, 20, 3, 40, frame::kDoubleSide);
     DrawEdgeRow(70, 20, 4, 40, frame::kDoubleBottom);
     ShowScreen(70);

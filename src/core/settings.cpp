@@ -112,7 +112,9 @@ int ReadSetupFile() {
     if (!st.ok || got < sizeof record) return 0;
 
     std::memcpy(colorRecord, record, 10);
-    displayMode = record[10];
+    // The colours below are applied for any value but 1, so a foreign
+    // byte is Color; kept as it was, it would jam the mode screen's bar.
+    displayMode = record[10] == 1 ? 1 : 0;
     comPort = record[11];
     if (!Com2Present()) comPort = 0;
     CopyPathField(dataPath, record + 12);

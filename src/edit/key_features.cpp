@@ -209,10 +209,11 @@ int HotLetterRow(uint16_t ch) {
 
 int StepCyclic(int value, int maximum, int minimum, int replacement, int emptyMarker) {
     if (value == emptyMarker) value = replacement;
-    // A value outside the limits (foreign data) starts again at the limit
-    // the step is heading away from.
-    if (lastKey == KeyF2) return value >= maximum || value < minimum ? minimum : value + 1;
-    if (lastKey == KeyShiftF2) return value <= minimum || value > maximum ? maximum : value - 1;
+    // Only the limit itself wraps round; a value outside the limits
+    // (foreign data) steps by one like any other. Callers keep the result
+    // in a byte, which every value shows safely.
+    if (lastKey == KeyF2) return value == maximum ? minimum : value + 1;
+    if (lastKey == KeyShiftF2) return value == minimum ? maximum : value - 1;
     return value;
 }
 

@@ -10,10 +10,6 @@
 
 namespace {
 
-// The drive DOS calls the current default drive: the program's diskette
-// drive A:.
-constexpr char kDefaultDrive = 'A';
-
 // Takes the disk error of a platform call into diskErrorCode, as the
 // critical-error handler did on the PC.
 void NoteDiskError(const FileStatus& s) {
@@ -34,13 +30,17 @@ void ReportPathError(const char* path) {
 
 }  // namespace
 
-bool HasSecondFloppy() { return DriveExists('B'); }
+// A second diskette drive is fitted when B: is mapped; whether a diskette
+// is in it (its folder is there) is the path test's business.
+bool HasSecondFloppy() { return DriveMapped('B'); }
 
 int CheckDiskSpace(char drive, uint32_t bytesNeeded) {
-    char letter = drive == 'A' || drive == 'B' ? drive : kDefaultDrive;
     uint64_t freeBytes = 0;
     diskErrorCode = 0;
-    FileStatus s = DriveFreeBytes(letter, &freeBytes);
+    // The file is written to the drive the path names, in either case; a
+    // path without a drive letter is on the current default drive.
+    const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+    FileStatus s = letter ? DriveFreeBytes(drive, &freeBytes) : DefaultDriveFreeBytes(&freeBytes);
     // Free space that cannot be learnt is a drive that is not ready.
     if (!s.ok) RecordDiskError(static_cast<uint8_t>(s.diskError != 0 ? s.diskError : 2));
     if (diskErrorCode != 0) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
-// A second diskette drive exists: drive B: is mapped and its folder is there.
+// A second diskette drive exists: drive B: is mapped (its folder may be
+// missing: a drive without its diskette).
 bool HasSecondFloppy();
 
-// Free space for bytesNeeded bytes on the drive: upper-case A or B names
-// that drive, any other character the current default drive (A:).
+// Free space for bytesNeeded bytes on the drive: a letter of either case
+// names that drive, any other character the current default drive (the
+// program's home).
 // 0 enough space; -1 disk full; -2 disk error (message shown, key waited).
 int CheckDiskSpace(char drive, uint32_t bytesNeeded);
 

@@ -282,6 +282,8 @@ void PrintReport(int level, int kind, int topic) {
             if (kind == kReportHelpTopic) PrintHelpTopic(topic);
             else if (kind == kReportEditData) PrintEditData();
             else PrintTuningData();
+            // The hand-over can take a while: the notice is seen meanwhile.
+            host().Present();
             if (PrinterEndJob()) {
                 if (kind == kReportEditData) lastKey = activeHotKey == 5 ? KeyHandled : KeyEsc;
                 MessageBox("Print Out Complete.", "Press any key.");

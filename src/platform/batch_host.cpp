@@ -48,3 +48,4 @@ LocalTime BatchHost::Now() {
 
 bool BatchHost::MonoDisplay() { return true; }
 void BatchHost::RunShell() {}
+bool BatchHost::ReportsLoneAlt() { return false; }

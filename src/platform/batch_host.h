@@ -23,4 +23,5 @@ struct BatchHost : Host {
     LocalTime Now() override;
     bool MonoDisplay() override;
     void RunShell() override;
+    bool ReportsLoneAlt() override;
 };

@@ -6,22 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace {
+#include "platform/fd_io.h"
 
-void WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-}  // namespace
-
-void WriteOut(const std::string& text) { WriteAll(STDOUT_FILENO, text); }
-void WriteErr(const std::string& text) { WriteAll(STDERR_FILENO, text); }
+void WriteOut(const std::string& text) { WriteFully(STDOUT_FILENO, text.data(), text.size()); }
+void WriteErr(const std::string& text) { WriteFully(STDERR_FILENO, text.data(), text.size()); }
 
 // Byte by byte, so nothing past the line is taken from a shared input.
 bool ReadInputLine(std::string* line) {

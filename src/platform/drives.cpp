@@ -112,6 +112,8 @@ std::string DriveFolder(char letter) {
     return "";
 }
 
+bool DriveMapped(char letter) { return !DriveFolder(letter).empty(); }
+
 bool DriveExists(char letter) {
     std::string f = DriveFolder(letter);
     return !f.empty() && DirectoryExists(f);
@@ -187,9 +189,8 @@ FileStatus DosDirectoryExists(const char* dosPath) { return DosPathIs(dosPath, t
 
 FileStatus DosFileExists(const char* dosPath) { return DosPathIs(dosPath, false); }
 
-FileStatus DriveFreeBytes(char letter, uint64_t* freeBytes) {
+static FileStatus FolderFreeBytes(const std::string& folder, uint64_t* freeBytes) {
     *freeBytes = 0;
-    std::string folder = DriveFolder(letter);
     if (folder.empty()) return kNotReady;
     struct statvfs vfs;
     if (statvfs(folder.c_str(), &vfs) != 0) {
@@ -199,6 +200,10 @@ FileStatus DriveFreeBytes(char letter, uint64_t* freeBytes) {
     *freeBytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     return kOk;
 }
+
+FileStatus DriveFreeBytes(char letter, uint64_t* freeBytes) { return FolderFreeBytes(DriveFolder(letter), freeBytes); }
+
+FileStatus DefaultDriveFreeBytes(uint64_t* freeBytes) { return FolderFreeBytes(ProgramHome(), freeBytes); }
 
 bool IsDosFileName(const char* name) {
     static const char kSpecial[] = "!#$%&'()-@^_{}~";

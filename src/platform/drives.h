@@ -17,6 +17,8 @@ constexpr int kDosNameSize = 13;  // 8.3 name, point and NUL
 
 // Host folder of a drive letter (either case); empty when unmapped.
 std::string DriveFolder(char letter);
+// The drive letter stands for a folder (whether or not it is there now).
+bool DriveMapped(char letter);
 // The drive is mapped and its folder exists.
 bool DriveExists(char letter);
 
@@ -35,6 +37,9 @@ FileStatus DosFileExists(const char* dosPath);
 
 // Free bytes of the file system that holds the drive's folder.
 FileStatus DriveFreeBytes(char letter, uint64_t* freeBytes);
+// Free bytes of the current default drive: the file system of the
+// program's home, the PC program's current directory.
+FileStatus DefaultDriveFreeBytes(uint64_t* freeBytes);
 
 // Directory search: the regular, non-hidden files of the folder dosDir
 // whose names are valid 8.3 names with the extension ext (".U1T" or "U1T",

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/fd_io.h"
+
 std::string ProgramHome() {
     if (const char* h = std::getenv("VCP58E_HOME"); h && *h) return h;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/vcp58e";
@@ -343,8 +345,11 @@ FileStatus WriteFileSafely(const std::string& path, const uint8_t* data, size_t 
     return WriteWhole(path, data, len, true);
 }
 
-FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len) {
-    return WriteWhole(path, data, len, false);
+FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists) {
+    FileStatus st = WriteWhole(path, data, len, false);
+    struct stat there;
+    if (exists) *exists = !st.ok && lstat(path.c_str(), &there) == 0;
+    return st;
 }
 
 FileStatus RemoveFile(const std::string& path) {
@@ -385,55 +390,12 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
     closedir(d);
 }
 
-FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists) {
-    *exists = false;
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string tmp = dir + "/.vcp58e-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return Failure(errno);
-    fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, data + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            close(fd);
-            unlink(tmp.c_str());
-            return Failure(err);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        int err = errno;
-        unlink(tmp.c_str());
-        return Failure(err);
-    }
-    // link() refuses a name that is taken, where rename() would replace it.
-    int linked = link(tmp.c_str(), path.c_str());
-    int err = errno;
-    unlink(tmp.c_str());
-    if (linked != 0) {
-        *exists = err == EEXIST;
-        return Failure(err);
-    }
-    return {true, 0, false};
-}
-
 FileStatus AppendFileBytes(const std::string& path, const uint8_t* data, size_t len) {
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return Failure(errno);
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, data + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            close(fd);
-            return Failure(err);
-        }
-        done += static_cast<size_t>(n);
+    if (int err = WriteFully(fd, data, len)) {
+        close(fd);
+        return Failure(err);
     }
     if (close(fd) != 0) return Failure(errno);
     return {true, 0, false};

@@ -48,9 +48,10 @@ FileStatus ReadFileBytes(const std::string& path, uint8_t* buf, size_t max, size
 //     kept in memory, are put back when the write fails.
 // A short write is a failure.
 FileStatus WriteFileSafely(const std::string& path, const uint8_t* data, size_t len);
-// The same for a file that must not be there yet: when a file of that name
-// appears meanwhile, it is kept and ok is false.
-FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len);
+// The same for a file that must not be there yet: a file of that name,
+// there before or appearing meanwhile, is kept, ok is false and *exists
+// (when given) is set.
+FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists = nullptr);
 
 // Removes the file (a symbolic link itself, not what it leads to). A file
 // the user made read-only, or the one a link leads to being read-only, is
@@ -64,12 +65,6 @@ extern const char kTemporaryPrefix[];
 // left: those older than a minute and those whose writer is gone.
 void RemoveStaleTemporaryFiles(const std::string& folder);
 
-// Writes a new file that must not exist yet: the data goes to a temporary
-// file in the same folder, flushed to disk, which is then linked under the
-// name only if that name is free, so an existing file is never replaced and
-// a half-written file never carries the name. *exists is set when the name
-// was taken (and nothing was written).
-FileStatus WriteNewFile(const std::string& path, const uint8_t* data, size_t len, bool* exists);
 
 // Appends the bytes to the file, which is created when missing.
 FileStatus AppendFileBytes(const std::string& path, const uint8_t* data, size_t len);

@@ -47,6 +47,9 @@ struct LocalTime {
     int millisecond = 0;       // lets a clock wait until the next second
 };
 
+// A wait for a key that only a key (or a change of the shift flags) ends.
+constexpr int kWaitForever = 0x7FFFFFFF;
+
 // One tick of the PC clock: 65536 / 1193182 s.
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
@@ -76,8 +79,13 @@ struct Host {
     // True when the display counts as monochrome.
     virtual bool MonoDisplay() = 0;
     // Runs the nested command interpreter with the terminal in its normal
-    // mode and takes the terminal back afterwards.
+    // mode and takes the terminal back afterwards. The shell starts on the
+    // terminal's normal screen showing the rows of video memory above the
+    // cursor, with the cursor where it is set.
     virtual void RunShell() = 0;
+    // True when a lone press and release of Alt reaches the program (else
+    // F12 stands in for it).
+    virtual bool ReportsLoneAlt() = 0;
     virtual ~Host() = default;
 };
 

@@ -24,7 +24,17 @@ bool PrinterOnline();
 // One job: begun, fed, handed over. Bytes fed outside a job are dropped.
 void PrinterBeginJob();
 void PrinterPutChar(uint8_t c);
-// Hands the collected report over and ends the job. True when it was
-// taken: appended whole to the path, or read by the command, which ended
-// with status 0 or is still at work after a few seconds.
+// Hands the collected report over and ends the job, never taking longer
+// than the hand-over limit (10 s). True when it was taken: appended whole
+// to the path, or read whole by the command, which then ended with status
+// 0. False when the path stopped taking data or the command did not read
+// it all or did not end in time; such a command is ended (SIGTERM, then
+// SIGKILL) with every process it started.
 bool PrinterEndJob();
+
+// The hand-over limit in milliseconds (tests shorten it).
+void SetPrinterTimeLimit(int ms);
+
+// Ends a print command still at work, with all it started; for the
+// signal handlers that end the program (async-signal-safe).
+void EndPrinterCommand();

@@ -45,7 +45,10 @@ uint8_t ScriptedHost::Char(int col, int row) const { return video[row * kScreenC
 
 Cell* ScriptedHost::VideoMemory() { return video; }
 
-void ScriptedHost::Present() { presents++; }
+void ScriptedHost::Present() {
+    presents++;
+    if (onPresent) onPresent(*this);
+}
 
 bool ScriptedHost::KeyAvailable(int waitMs) {
     Present();
@@ -57,7 +60,8 @@ bool ScriptedHost::KeyAvailable(int waitMs) {
         return false;
     }
     if (++idleWaits > idleLimit) throw ScriptEnd{};
-    Delay(waitMs);
+    // A wait without end passes as one second, so a test's idle limit ends it.
+    Delay(waitMs == kWaitForever ? 1000 : waitMs);
     return false;
 }
 
@@ -90,7 +94,7 @@ uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(static_cast<double
 
 void ScriptedHost::Delay(int ms) {
     if (ms <= 0) return;
-    AdvanceNs(static_cast<int64_t>(ms) * 1000000);
+    AdvanceNs((static_cast<int64_t>(ms) + (clockRuns ? lateMs : 0)) * 1000000);
 }
 
 void ScriptedHost::SetCursor(int col, int row) {
@@ -105,8 +109,21 @@ void ScriptedHost::Speaker(bool on) {
     speakerOn = on;
 }
 
-LocalTime ScriptedHost::Now() { return now; }
+LocalTime ScriptedHost::Now() {
+    if (!clockRuns) return now;
+    // The time of day moves on with the virtual clock; the date stays.
+    int64_t ms = ((now.hour * 60 + now.minute) * 60 + now.second) * int64_t{1000} + now.millisecond + virtualNs / 1000000;
+    ms %= int64_t{24} * 3600 * 1000;
+    LocalTime t = now;
+    t.millisecond = static_cast<int>(ms % 1000);
+    t.second = static_cast<int>(ms / 1000 % 60);
+    t.minute = static_cast<int>(ms / 60000 % 60);
+    t.hour = static_cast<int>(ms / 3600000);
+    return t;
+}
 
 bool ScriptedHost::MonoDisplay() { return mono; }
 
 void ScriptedHost::RunShell() { shells++; }
+
+bool ScriptedHost::ReportsLoneAlt() { return loneAlt; }

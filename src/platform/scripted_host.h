@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/host.h"
@@ -24,6 +25,13 @@ struct ScriptedHost : Host {
     uint8_t flags = 0;
     LocalTime now = {1997, 12, 1, 14, 5, 7};
     bool mono = false;
+    bool loneAlt = true;  // the terminal reports a lone Alt
+    // The clock runs with virtual time (Now is `now` plus the time waited);
+    // each wait then lasts lateMs longer than asked, as a busy host's do.
+    bool clockRuns = false;
+    int lateMs = 0;
+    // Called at every Present, so a test can watch the screen change.
+    std::function<void(ScriptedHost&)> onPresent;
     bool realTime = false;
     int64_t virtualNs = 0;
     int idleWaits = 0;
@@ -68,6 +76,7 @@ struct ScriptedHost : Host {
     LocalTime Now() override;
     bool MonoDisplay() override;
     void RunShell() override;
+    bool ReportsLoneAlt() override;
 };
 
 // US keyboard scan code of a printable ASCII character (0 when none).

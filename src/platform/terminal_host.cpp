@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,14 +19,11 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/printer.h"
 #include "platform/serial_port.h"
 
 namespace {
 
-// How long the kitty protocol query may go unanswered at start-up; a
-// terminal that answers the device attributes request first, or nothing,
-// is not kitty.
-constexpr int kKittyWaitMs = 250;
 // The Linux console's shift flags are read this often while the program
 // waits for a key: often enough to see a quick tap of Alt.
 constexpr int kConsolePollMs = 25;
@@ -35,7 +33,10 @@ constexpr int kConsolePollMs = 25;
 volatile sig_atomic_t gActive = 0;
 volatile sig_atomic_t gWinch = 0;
 volatile sig_atomic_t gContinued = 0;
+// The nested shell's process (and process group) while it runs.
+volatile sig_atomic_t gShellPid = 0;
 termios gSaved;
+termios gRaw;
 char gRestore[96];
 size_t gRestoreLen = 0;
 int gPipe[2] = {-1, -1};
@@ -43,6 +44,8 @@ bool gAtExitSet = false;
 
 const int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals a terminal in its normal mode sends for a key.
+const int kKeySignals[] = {SIGINT, SIGQUIT, SIGTSTP};
 struct sigaction gOldActions[NSIG];
 
 void RestoreTerminalNow() {
@@ -60,12 +63,32 @@ void WakeMainLoop() {
     errno = e;
 }
 
+// The nested shell goes with the program: it hears the hang-up first.
+void HangUpShell() {
+    pid_t shell = static_cast<pid_t>(gShellPid);
+    if (shell <= 0) return;
+    kill(-shell, SIGHUP);
+    kill(-shell, SIGCONT);
+}
+
+// On the way out the terminal is given back; the keys still on their way
+// from it (a pseudo-terminal passes on what was typed ahead in its own
+// time) would then signal: from before that moment they change nothing.
+void IgnoreKeySignalsBut(int sig) {
+    for (int k : kKeySignals) {
+        if (k != sig) signal(k, SIG_IGN);
+    }
+}
+
 // A request to end: a radio that may be transmitting is told to stop, the
 // terminal is given back, then the signal does what it would have done.
 void OnEndSignal(int sig) {
     int e = errno;
+    HangUpShell();
+    IgnoreKeySignalsBut(sig);
     SerialLastWords();
     RestoreTerminalNow();
+    EndPrinterCommand();
     signal(sig, SIG_DFL);
     raise(sig);
     errno = e;
@@ -74,8 +97,11 @@ void OnEndSignal(int sig) {
 // A crash: the radio and the terminal first, then whatever handled the signal before
 // (a sanitizer's report, say), else the signal's default end.
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
+    HangUpShell();
+    IgnoreKeySignalsBut(0);
     SerialLastWords();
     RestoreTerminalNow();
+    EndPrinterCommand();
     const struct sigaction& before = gOldActions[sig];
     sigaction(sig, &before, nullptr);
     if (before.sa_flags & SA_SIGINFO) {
@@ -96,14 +122,64 @@ void OnWinch(int) {
     WakeMainLoop();
 }
 
+// Drops the key signals that are pending (blocked) now: they came from the
+// terminal while it was in its normal mode, meant for no one in particular.
+void DiscardPendingKeySignals() {
+    sigset_t pending;
+    sigpending(&pending);
+    for (int sig : kKeySignals) {
+        if (!sigismember(&pending, sig)) continue;
+        struct sigaction ignore, old;
+        std::memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(sig, &ignore, &old);  // an ignored signal is dropped
+        sigaction(sig, &old, nullptr);
+    }
+}
+
+void BlockKeySignals(sigset_t* old) {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : kKeySignals) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, old);
+}
+
+// Raw mode with the key signals held back meanwhile and those the normal
+// mode let through dropped.
+void EnterRawMode() {
+    sigset_t old;
+    BlockKeySignals(&old);
+    tcsetattr(STDIN_FILENO, TCSANOW, &gRaw);
+    gActive = 1;
+    DiscardPendingKeySignals();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 // Stopped from outside (kill -TSTP; the terminal itself sends nothing, it
-// is in raw mode): the terminal is given back while the program sleeps.
+// is in raw mode): the terminal is given back while the program sleeps. A
+// process group that no job-control shell can continue (the program leads
+// its own session, as under tmux or a terminal started with it) would
+// never wake again: there the stop is refused.
 void OnTstp(int) {
     int e = errno;
+    if (getpgrp() == getsid(0)) {
+        errno = e;
+        return;
+    }
     bool wasActive = gActive;
     RestoreTerminalNow();
     raise(SIGSTOP);
+    // Continued. In the foreground the terminal goes raw again at once, so
+    // no key typed meanwhile turns into a signal; in the background the
+    // main loop does it (and is stopped by the terminal until it is
+    // brought to the foreground).
     if (wasActive) {
+        if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &gRaw);
+            gActive = 1;
+            DiscardPendingKeySignals();
+        }
         gContinued = 1;
         WakeMainLoop();
     }
@@ -118,6 +194,10 @@ void Install(int sig, void (*handler)(int), int flags) {
     sa.sa_handler = handler;
     sa.sa_flags = flags;
     sigemptyset(&sa.sa_mask);
+    // The key signals wait while the terminal changes modes in a handler.
+    if (handler == OnTstp) {
+        for (int sig2 : kKeySignals) sigaddset(&sa.sa_mask, sig2);
+    }
     sigaction(sig, &sa, &gOldActions[sig]);
 }
 
@@ -208,7 +288,11 @@ bool TerminalHost::Open() {
         std::fprintf(stderr, "vcp58e: %s\n", std::strerror(errno));
         return false;
     }
+    gRaw = RawMode(gSaved);
     SetRestoreBytes(false);
+    // Until the terminal is raw, a key that signals reaches no handler.
+    sigset_t oldMask;
+    BlockKeySignals(&oldMask);
     InstallHandlers();
     if (!gAtExitSet) {
         std::atexit(RestoreAtExit);
@@ -221,29 +305,30 @@ bool TerminalHost::Open() {
     decoder_.altEvents = !console_;
     lastInputMs_ = MonotonicMs();
 
-    const char* noColor = std::getenv("NO_COLOR");
+    colorEnv_.colorterm = std::getenv("COLORTERM");
+    colorEnv_.term = std::getenv("TERM");
+    colorEnv_.noColor = std::getenv("NO_COLOR");
+    colorEnv_.forced = std::getenv("VCP58E_COLORS");
+    colorMode_ = ChooseColorMode(colorEnv_);
     const char* monoSetting = std::getenv("VCP58E_MONO");
-    colorMode_ = ChooseColorMode(std::getenv("COLORTERM"), std::getenv("TERM"), noColor);
-    mono_ = (monoSetting != nullptr && std::strcmp(monoSetting, "1") == 0) || colorMode_ == ColorMode::Mono ||
-            (noColor != nullptr && *noColor != '\0');
+    mono_ = (monoSetting != nullptr && std::strcmp(monoSetting, "1") == 0) || colorMode_ == ColorMode::Mono;
 
     open_ = true;
     EnterTerminal();
+    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     if (console_) {
         PollConsoleFlags();
         queue_.flags = consoleFlags_;
         queue_.events.clear();
-    } else if (DetectKitty()) {
-        EnableKitty();
+    } else {
+        SendQueries();
     }
     return true;
 }
 
 // Raw mode, the alternate screen, the screen drawn again from nothing.
 void TerminalHost::EnterTerminal() {
-    termios raw = RawMode(gSaved);
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    gActive = 1;
+    EnterRawMode();
     std::string s;
     EncodeEnterScreen(s);
     if (kitty_) s += kKittyPush;
@@ -254,51 +339,49 @@ void TerminalHost::EnterTerminal() {
     UpdateSize();
 }
 
-bool TerminalHost::DetectKitty() {
-    Write(kKittyQuery);
-    int64_t deadline = MonotonicMs() + kKittyWaitMs;
-    bool kitty = false;
-    for (;;) {
-        int64_t left = deadline - MonotonicMs();
-        if (left <= 0) {
-            kittyAsked_ = true;  // a late answer still counts (TakeEvents)
-            return false;
-        }
-        pollfd p = {STDIN_FILENO, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-        uint8_t buf[256];
-        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) continue;
-        decoded_.clear();
-        DecodeInput(decoder_, buf, static_cast<size_t>(n), decoded_);
-        bool answered = false;
-        for (const InputEvent& e : decoded_) {
-            if (e.kind == InputKind::KittyReply) kitty = true;
-            else if (e.kind == InputKind::DeviceAttributes) answered = true;
-            else queue_.events.push_back(e);  // typed during the query
-        }
-        if (answered) return kitty;
+// The palette query (where its answer could raise the colour mode) and
+// the kitty keyboard protocol query, both ahead of the device attributes
+// request that every terminal answers. Nothing waits for the answers:
+// they change how keys are read and how colours are written, and are
+// taken whenever they come (TakeEvents).
+void TerminalHost::SendQueries() {
+    std::string s;
+    if (PaletteQueryUseful(colorEnv_)) {
+        s += kColorQuery;
+        decoder_.oscReplies = true;
     }
+    s += kKittyQuery;
+    Write(s);
+    queriesPending_ = true;
 }
 
 void TerminalHost::EnableKitty() {
+    if (kitty_) return;
     SetRestoreBytes(true);
     Write(kKittyPush);
     kitty_ = true;
-    kittyAsked_ = false;
     decoder_.kitty = true;
 }
 
 void TerminalHost::Close() {
     if (!open_) return;
+    // The terminal goes back to its normal mode with the key signals held,
+    // and from then on they are ignored: the program ends as it was asked
+    // to, not by a key typed into its last moments.
+    sigset_t oldMask;
+    BlockKeySignals(&oldMask);
     RestoreTerminalNow();
     RemoveHandlers();
+    IgnoreKeySignalsBut(0);
+    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     close(gPipe[0]);
     close(gPipe[1]);
     gPipe[0] = gPipe[1] = -1;
     open_ = false;
     kitty_ = false;
 }
+
+bool TerminalHost::ReportsLoneAlt() { return kitty_ || console_; }
 
 void TerminalHost::UpdateSize() {
     winsize ws;
@@ -330,18 +413,30 @@ Cell* TerminalHost::VideoMemory() { return video_; }
 
 void TerminalHost::Write(const std::string& bytes) { WriteFd(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
+bool TerminalHost::Small() const { return termCols_ < kScreenCols || termRows_ < kScreenRows; }
+
 void TerminalHost::Present() {
     if (!open_) return;
     HandleSignals();
-    if (termCols_ < kScreenCols || termRows_ < kScreenRows) {
+    if (Small()) {
         if (!noticeShown_) {
             out_.clear();
+            // Terminals that allow it become 80 x 25 when asked, once.
+            if (!resizeAsked_) out_ += kResizeRequest;
+            resizeAsked_ = true;
             EncodeSmallNotice(termCols_, termRows_, out_);
             Write(out_);
             noticeShown_ = true;
+            // Keys typed ahead would act on a screen the user cannot see.
+            DropQueuedKeys(queue_);
         }
         shownValid_ = false;
         return;
+    }
+    if (noticeShown_) {
+        // The flags as they are now, without the changes the notice hid.
+        noticeShown_ = false;
+        queue_.flags = decoder_.flags;
     }
     std::memcpy(next_.cells, video_, sizeof next_.cells);
     next_.cursorCol = cursorCol_;
@@ -384,16 +479,43 @@ void TerminalHost::PollConsoleFlags() {
     }
 }
 
-// Moves what the decoder made into the queue.
+// Moves what the decoder made into the queue. While the terminal is too
+// small for the screen, keys and flag changes are dropped: nothing may
+// happen that the user cannot see. Ctrl+C still ends the program.
 void TerminalHost::TakeEvents() {
+    bool redraw = false;
     for (const InputEvent& e : decoded_) {
-        if (e.kind == InputKind::Key || e.kind == InputKind::Flags) {
-            queue_.events.push_back(e);
-        } else if (e.kind == InputKind::KittyReply && kittyAsked_) {
-            EnableKitty();  // the answer came after start-up stopped waiting
+        switch (e.kind) {
+            case InputKind::Key:
+                if (!Small()) queue_.events.push_back(e);
+                else if (e.key.ch == 0x03) OnEndSignal(SIGINT);
+                break;
+            case InputKind::Flags:
+                if (!Small()) queue_.events.push_back(e);
+                break;
+            case InputKind::KittyReply:
+                if (queriesPending_) EnableKitty();
+                break;
+            case InputKind::ColorReply:
+                if (queriesPending_ && !colorEnv_.paletteAnswered) {
+                    colorEnv_.paletteAnswered = true;
+                    ColorMode mode = ChooseColorMode(colorEnv_);
+                    if (mode != colorMode_) {
+                        colorMode_ = mode;
+                        shownValid_ = false;
+                        redraw = true;
+                    }
+                }
+                break;
+            case InputKind::DeviceAttributes:
+                // The last answer to the start-up queries.
+                queriesPending_ = false;
+                decoder_.oscReplies = false;
+                break;
         }
     }
     decoded_.clear();
+    if (redraw) Present();
 }
 
 void TerminalHost::Pump(int timeoutMs) {
@@ -401,6 +523,8 @@ void TerminalHost::Pump(int timeoutMs) {
     int r = poll(fds, 2, timeoutMs < 0 ? 0 : timeoutMs);
     int64_t now = MonotonicMs();
     if (r > 0 && (fds[1].revents & POLLIN)) DrainPipe();
+    // A resize is seen to before the keys that came with it.
+    if (gWinch || gContinued) Present();
     if (r > 0 && (fds[0].revents & POLLIN)) {
         uint8_t buf[4096];
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
@@ -424,7 +548,6 @@ void TerminalHost::Pump(int timeoutMs) {
         PollConsoleFlags();
         nextConsolePollMs_ = now + kConsolePollMs;
     }
-    if (gWinch || gContinued) Present();
 }
 
 // How long one wait may last: up to the deadline, but not past the moment a
@@ -523,56 +646,82 @@ void TerminalHost::Speaker(bool on) {
 }
 
 LocalTime TerminalHost::Now() {
-    time_t t = time(nullptr);
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
     tm local;
-    localtime_r(&t, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    localtime_r(&ts.tv_sec, &local);
+    return {local.tm_year + 1900,
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            local.tm_sec,
+            static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
 bool TerminalHost::MonoDisplay() { return mono_; }
 
-// What the program drew above the cursor before it starts the shell (the
-// box telling how to come back) stays visible above the shell's prompt.
-void TerminalHost::PrintRowsAboveCursor() {
+// The normal screen as the shell finds it: cleared light grey on black,
+// the rows of video memory above the cursor (the box telling how to come
+// back) at the top, the cursor below them in the normal shape.
+void TerminalHost::DrawShellScreen() {
     int rows = cursorRow_ < 0 ? 0 : cursorRow_ > kScreenRows ? kScreenRows : cursorRow_;
-    std::string s;
-    for (int r = 0; r < rows; r++) {
-        std::string line;
-        size_t keep = 0;
-        for (int c = 0; c < kScreenCols; c++) {
-            uint8_t ch = video_[r * kScreenCols + c].ch;
-            char buf[4];
-            int n = Cp437ToUtf8(ch, buf);
-            line.append(buf, static_cast<size_t>(n));
-            if (ch != 0 && ch != ' ') keep = line.size();
-        }
-        line.resize(keep);
-        s += line;
-        s += "\r\n";
+    const Cell blank = {' ', 0x07};
+    Frame cleared;
+    for (Cell& c : cleared.cells) c = blank;
+    cleared.cursorCol = 0;
+    cleared.cursorRow = 0;
+    cleared.cursorShape = CursorShape::Hidden;
+    Frame shell = cleared;
+    for (int i = 0; i < rows * kScreenCols; i++) {
+        shell.cells[i] = video_[i];
+        if (shell.cells[i].ch == 0) shell.cells[i].ch = ' ';
     }
+    shell.cursorCol = cursorCol_;
+    shell.cursorRow = rows;
+    shell.cursorShape = CursorShape::Normal;
+    TermPen pen;
+    std::string s;
+    EncodeAttr(0x07, colorMode_, pen, s);
+    s += "\x1b[H\x1b[2J";  // cleared in the pen's colours
+    pen.col = 0;
+    pen.row = 0;
+    EncodeFrame(&cleared, shell, colorMode_, pen, s);
+    EncodeAttr(0x07, colorMode_, pen, s);
     Write(s);
 }
 
 void TerminalHost::RunShell() {
     if (!open_) return;
-    Present();
-    RestoreTerminalNow();
-    PrintRowsAboveCursor();
-
-    // While the shell runs, the keys that end or stop a program are its.
-    struct sigaction ignore, oldInt, oldQuit, oldTstp;
+    // The keys that signal belong to the shell from before the terminal
+    // leaves raw mode until after it is raw again; the terminal changes
+    // hands (tcsetpgrp) without the program being stopped for it.
+    const int kShellSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU};
+    struct sigaction ignore, old[5];
     std::memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    sigaction(SIGTSTP, &ignore, &oldTstp);
+    for (int i = 0; i < 5; i++) sigaction(kShellSignals[i], &ignore, &old[i]);
 
+    RestoreTerminalNow();
+    DrawShellScreen();
+
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
-        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        // Its own process group, in the foreground of the terminal; told
+        // (SIGHUP) when the program goes, however it goes.
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        prctl(PR_SET_PDEATHSIG, SIGHUP);
+        if (getppid() != parent) _exit(129);
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGABRT, SIGBUS,
+                        SIGFPE, SIGILL}) {
             signal(sig, SIG_DFL);
         }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         // The command interpreter: COMSPEC when set, else SHELL, else
         // /bin/sh; each a program path, started without arguments, so
         // interactive.
@@ -585,26 +734,35 @@ void TerminalHost::RunShell() {
         _exit(127);
     }
     if (pid > 0) {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        // Both sides set the group and hand over the terminal, so neither
+        // order of running leaves a moment where it is not so.
+        setpgid(pid, pid);
+        tcsetpgrp(STDIN_FILENO, pid);
+        gShellPid = pid;
+        for (;;) {
+            int status;
+            pid_t r = waitpid(pid, &status, WUNTRACED);
+            if (r < 0 && errno == EINTR) continue;
+            if (r == pid && WIFSTOPPED(status)) {
+                // A shell that stops itself would leave the program waiting
+                // for good: it is given the terminal and continued.
+                tcsetpgrp(STDIN_FILENO, pid);
+                kill(-pid, SIGCONT);
+                continue;
+            }
+            break;
         }
+        gShellPid = 0;
     } else {
         std::fprintf(stderr, "vcp58e: cannot start a shell: %s\r\n", std::strerror(errno));
     }
 
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    sigaction(SIGTSTP, &oldTstp, nullptr);
-    // A shell with job control may have kept the terminal for its own
-    // process group.
-    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
-        struct sigaction oldTtou;
-        sigaction(SIGTTOU, &ignore, &oldTtou);
-        tcsetpgrp(STDIN_FILENO, getpgrp());
-        sigaction(SIGTTOU, &oldTtou, nullptr);
-    }
+    // The terminal back in the program's process group (SIGTTOU is still
+    // ignored), raw, and only then the program's own handlers.
+    tcsetpgrp(STDIN_FILENO, getpgrp());
     DrainPipe();
     gWinch = 0;
     EnterTerminal();
+    for (int i = 0; i < 5; i++) sigaction(kShellSignals[i], &old[i], nullptr);
     Present();
 }

@@ -2,6 +2,21 @@
 // terminal. The screen is shown in the alternate screen; keys are read in
 // raw mode and decoded (terminal_input); the terminal is given back as it
 // was on every way out: Close, exit(), SIGTERM, SIGHUP, SIGINT, and a crash.
+//
+// Invariants of the terminal's modes and the signals:
+// 1. While the terminal is in its normal (cooked) mode the program's own
+//    handlers never act on a signal the terminal generates (SIGINT,
+//    SIGQUIT, SIGTSTP): those are ignored, or blocked and then discarded,
+//    around every change between raw and normal mode (start-up, exit, a
+//    stop and continue, the nested shell).
+// 2. gActive is 1 exactly while the terminal may need giving back; the
+//    handlers restore it only then.
+// 3. The nested shell runs in a process group of its own that holds the
+//    terminal, so the keys that signal reach it and never the program;
+//    the program takes the terminal back before it goes raw again.
+// 4. The start-up queries (palette, kitty keyboard protocol, device
+//    attributes) are never waited for: the first frame goes out at once
+//    and the answers are taken when they come.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +47,14 @@ struct TerminalHost : Host {
     LocalTime Now() override;
     bool MonoDisplay() override;
     void RunShell() override;
+    bool ReportsLoneAlt() override;
 
   private:
     void EnterTerminal();
-    bool DetectKitty();
+    void SendQueries();
     void EnableKitty();
+    bool Small() const;
+    void DrawShellScreen();
     void UpdateSize();
     void HandleSignals();
     void Pump(int timeoutMs);
@@ -44,7 +62,6 @@ struct TerminalHost : Host {
     void PollConsoleFlags();
     int PumpTimeout(int64_t deadline);
     void Write(const std::string& bytes);
-    void PrintRowsAboveCursor();
 
     Cell video_[kVideoCells] = {};
     Frame shown_ = {};
@@ -52,6 +69,7 @@ struct TerminalHost : Host {
     bool shownValid_ = false;
     TermPen pen_;
     ColorMode colorMode_ = ColorMode::Ansi16;
+    ColorEnv colorEnv_;
     bool mono_ = false;
     int cursorCol_ = 0;
     int cursorRow_ = 0;
@@ -59,6 +77,7 @@ struct TerminalHost : Host {
     int termCols_ = kScreenCols;
     int termRows_ = kScreenRows;
     bool noticeShown_ = false;
+    bool resizeAsked_ = false;  // the request to become 80 x 25 went out
 
     InputDecoder decoder_;
     std::vector<InputEvent> decoded_;
@@ -67,7 +86,7 @@ struct TerminalHost : Host {
 
     bool open_ = false;
     bool kitty_ = false;
-    bool kittyAsked_ = false;  // the query went out without an answer in time
+    bool queriesPending_ = false;  // the start-up queries wait for their answers
     bool console_ = false;
     uint8_t consoleFlags_ = 0;
     int64_t nextConsolePollMs_ = 0;

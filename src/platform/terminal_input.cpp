@@ -6,6 +6,7 @@
 #include "platform/pc_keys.h"
 
 const char kKittyQuery[] = "\x1b[?u\x1b[c";
+const char kColorQuery[] = "\x1b]4;255;?\x1b\\";
 const char kKittyPush[] = "\x1b[>27u";
 const char kKittyPop[] = "\x1b[<u";
 
@@ -449,6 +450,64 @@ void KittyKey(InputDecoder& d, const Params& p, bool escPrefix, std::vector<Inpu
     Deliver(d, k, out);
 }
 
+// The keys a CSI or SS3 sequence names by its final letter alone, in one
+// table as tmux keeps them: which of the two forms carries the letter and
+// the modifiers the letter itself implies in each (rxvt's CSI a..d are
+// Shift with an arrow, its SS3 a..d Ctrl with one).
+constexpr uint8_t kFormCsi = 1, kFormSs3 = 2, kFormBoth = kFormCsi | kFormSs3;
+
+struct FinalKey {
+    uint8_t final;
+    uint8_t forms;
+    Named key;
+    uint8_t csiMods;
+    uint8_t ss3Mods;
+    bool keypadText;  // the application keypad types its character
+};
+
+const FinalKey kFinalKeys[] = {
+    {'A', kFormBoth, kUp, 0, 0, false},
+    {'B', kFormBoth, kDown, 0, 0, false},
+    {'C', kFormBoth, kRight, 0, 0, false},
+    {'D', kFormBoth, kLeft, 0, 0, false},
+    {'H', kFormBoth, kHome, 0, 0, false},
+    {'F', kFormBoth, kEnd, 0, 0, false},
+    {'P', kFormBoth, kF1, 0, 0, false},
+    {'Q', kFormBoth, static_cast<Named>(kF1 + 1), 0, 0, false},
+    {'R', kFormBoth, static_cast<Named>(kF1 + 2), 0, 0, false},
+    {'S', kFormBoth, static_cast<Named>(kF1 + 3), 0, 0, false},
+    {'Z', kFormCsi, kTab, kModShift, 0, false},
+    {'a', kFormBoth, kUp, kModShift, kModCtrl, false},
+    {'b', kFormBoth, kDown, kModShift, kModCtrl, false},
+    {'c', kFormBoth, kRight, kModShift, kModCtrl, false},
+    {'d', kFormBoth, kLeft, kModShift, kModCtrl, false},
+    {'M', kFormSs3, kKpEnter, 0, 0, false},
+    {'X', kFormSs3, kKpEqual, 0, 0, false},
+    {'j', kFormSs3, kKpMultiply, 0, 0, false},
+    {'k', kFormSs3, kKpAdd, 0, 0, false},
+    {'l', kFormSs3, kKpSeparator, 0, 0, false},
+    {'m', kFormSs3, kKpSubtract, 0, 0, false},
+    {'n', kFormSs3, kKpDecimal, 0, 0, true},
+    {'o', kFormSs3, kKpDivide, 0, 0, false},
+    {'p', kFormSs3, kKp0, 0, 0, true},
+    {'q', kFormSs3, static_cast<Named>(kKp0 + 1), 0, 0, true},
+    {'r', kFormSs3, static_cast<Named>(kKp0 + 2), 0, 0, true},
+    {'s', kFormSs3, static_cast<Named>(kKp0 + 3), 0, 0, true},
+    {'t', kFormSs3, static_cast<Named>(kKp0 + 4), 0, 0, true},
+    {'u', kFormSs3, static_cast<Named>(kKp0 + 5), 0, 0, true},
+    {'v', kFormSs3, static_cast<Named>(kKp0 + 6), 0, 0, true},
+    {'w', kFormSs3, static_cast<Named>(kKp0 + 7), 0, 0, true},
+    {'x', kFormSs3, static_cast<Named>(kKp0 + 8), 0, 0, true},
+    {'y', kFormSs3, static_cast<Named>(kKp0 + 9), 0, 0, true},
+};
+
+const FinalKey* FindFinalKey(uint8_t final, uint8_t form) {
+    for (const FinalKey& f : kFinalKeys) {
+        if (f.final == final && (f.forms & form)) return &f;
+    }
+    return nullptr;
+}
+
 void InterpretCsi(InputDecoder& d, const Params& p, uint8_t final, bool escPrefix, std::vector<InputEvent>& out) {
     if (p.bad) return;
     if (p.marker == '?') {
@@ -464,33 +523,6 @@ void InterpretCsi(InputDecoder& d, const Params& p, uint8_t final, bool escPrefi
     if (p.inter != 0) return;
     Named n = kNone;
     switch (final) {
-        case 'A': n = kUp; break;
-        case 'B': n = kDown; break;
-        case 'C': n = kRight; break;
-        case 'D': n = kLeft; break;
-        case 'H': n = kHome; break;
-        case 'F': n = kEnd; break;
-        case 'P': n = kF1; break;
-        case 'Q': n = static_cast<Named>(kF1 + 1); break;
-        case 'S': n = static_cast<Named>(kF1 + 3); break;
-        case 'R':
-            // F3; with other parameters it is a cursor position report.
-            if (p.count == 0 || (p.count == 2 && Get(p, 0, 0, 1) == 1)) n = static_cast<Named>(kF1 + 2);
-            else return;
-            break;
-        case 'Z':
-            n = kTab;
-            mods |= kModShift;
-            break;
-        case 'a':
-        case 'b':
-        case 'c':
-        case 'd': {
-            static const Named arrows[] = {kUp, kDown, kRight, kLeft};
-            n = arrows[final - 'a'];
-            mods |= kModShift;
-            break;
-        }
         case 'u': KittyKey(d, p, escPrefix, out); return;
         case '~':
         case '$':
@@ -517,59 +549,31 @@ void InterpretCsi(InputDecoder& d, const Params& p, uint8_t final, bool escPrefi
             if (final == '@') mods |= kModCtrl | kModShift;
             break;
         }
-        default: return;  // focus reports, mouse and anything else
+        default: {
+            // F3; with other parameters CSI R is a cursor position report.
+            if (final == 'R' && !(p.count == 0 || (p.count == 2 && Get(p, 0, 0, 1) == 1))) return;
+            const FinalKey* f = FindFinalKey(final, kFormCsi);
+            if (f == nullptr) return;  // focus reports, mouse and anything else
+            n = f->key;
+            mods |= f->csiMods;
+            break;
+        }
     }
     DeliverNamed(d, n, mods, event, escPrefix, out);
 }
 
 void InterpretSs3(InputDecoder& d, const Params& p, uint8_t final, bool escPrefix, std::vector<InputEvent>& out) {
+    const FinalKey* f = FindFinalKey(final, kFormSs3);
+    if (f == nullptr) return;
     // Modifiers, where a terminal puts them here, are the last parameter.
     int mods = p.count > 0 ? Get(p, p.count - 1, 0, 1) - 1 : 0;
     if (mods < 0) mods = 0;
     mods &= kModShift | kModAlt | kModCtrl;
-    Named n = kNone;
-    bool keypad = false;
-    switch (final) {
-        case 'A': n = kUp; break;
-        case 'B': n = kDown; break;
-        case 'C': n = kRight; break;
-        case 'D': n = kLeft; break;
-        case 'H': n = kHome; break;
-        case 'F': n = kEnd; break;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S': n = static_cast<Named>(kF1 + final - 'P'); break;
-        case 'M': n = kKpEnter; break;
-        case 'X': n = kKpEqual; break;
-        case 'j': n = kKpMultiply; break;
-        case 'k': n = kKpAdd; break;
-        case 'l': n = kKpSeparator; break;
-        case 'm': n = kKpSubtract; break;
-        case 'n': n = kKpDecimal; keypad = true; break;
-        case 'o': n = kKpDivide; break;
-        case 'a':
-        case 'b':
-        case 'c':
-        case 'd': {
-            static const Named arrows[] = {kUp, kDown, kRight, kLeft};
-            n = arrows[final - 'a'];
-            mods |= kModCtrl;
-            break;
-        }
-        default:
-            if (final >= 'p' && final <= 'y') {
-                n = static_cast<Named>(kKp0 + final - 'p');
-                keypad = true;
-                break;
-            }
-            return;
-    }
     TermKey k;
-    k.named = n;
-    k.mods = mods;
+    k.named = f->key;
+    k.mods = mods | f->ss3Mods;
     k.escPrefix = escPrefix;
-    k.keypadText = keypad;  // the application keypad types its characters
+    k.keypadText = f->keypadText;
     Deliver(d, k, out);
 }
 
@@ -596,6 +600,23 @@ int ParseSequence(InputDecoder& d, const uint8_t* b, int len, bool escPrefix, st
         if (csi) InterpretCsi(d, p, c, escPrefix, out);
         else InterpretSs3(d, p, c, escPrefix, out);
         return i + 1;
+    }
+    return 0;
+}
+
+// A terminal's answer to an operating system command query: ESC ] text,
+// ended by BEL or ESC \. An answer to the palette query (ESC ] 4 ; ...)
+// says the terminal has the colour asked about. Returns the bytes used, 0
+// when the answer is not complete yet.
+int ParseOscReply(const uint8_t* b, int len, std::vector<InputEvent>& out) {
+    for (int i = 2; i < len; i++) {
+        int end = 0;
+        if (b[i] == 0x07) end = i + 1;
+        else if (b[i] == kEsc && i + 1 < len) end = b[i + 1] == '\\' ? i + 2 : i;
+        else if (b[i] == kEsc) return 0;
+        if (end == 0) continue;
+        if (end > i && i >= 4 && b[2] == '4' && b[3] == ';') Emit(out, InputKind::ColorReply);
+        return end;
     }
     return 0;
 }
@@ -633,6 +654,7 @@ int TryParse(InputDecoder& d, const uint8_t* b, int len, std::vector<InputEvent>
     if (len < 2) return 0;
     uint8_t c1 = b[1];
     if (c1 == '[' || c1 == 'O') return ParseSequence(d, b, len, false, out);
+    if (c1 == ']' && d.oscReplies) return ParseOscReply(b, len, out);
     if (c1 == kEsc) {
         // ESC ESC [ ...: rxvt's Alt with a cursor or function key.
         if (len < 3) return 0;

@@ -29,6 +29,7 @@ enum class InputKind : uint8_t {
     Flags,             // flags holds the new shift-flags byte
     KittyReply,        // the terminal answered the kitty protocol query
     DeviceAttributes,  // the terminal answered the device attributes request
+    ColorReply,        // the terminal answered the palette colour query
 };
 
 struct InputEvent {
@@ -52,6 +53,9 @@ struct InputDecoder {
     // The Linux console: its shift flags (set by the host from the console)
     // tell Shift+F1 and F2 from F11 and F12, which send the same bytes.
     bool linuxConsole = false;
+    // Answers to operating system command queries are expected (ESC ] is
+    // then the start of one, not Alt with ']').
+    bool oscReplies = false;
     uint8_t flags = 0;           // shift flags as last reported
     uint16_t heldModifiers = 0;  // kitty modifier keys held, bit n = key 57441 + n
 };
@@ -72,6 +76,8 @@ void DecodeTimeout(InputDecoder& d, std::vector<InputEvent>& out);
 // device attributes request (kitty answers the first before the second),
 // pushing flags 1|2|8|16, popping them.
 extern const char kKittyQuery[];
+// Asks for palette entry 255: a terminal that answers has 256 colours.
+extern const char kColorQuery[];
 extern const char kKittyPush[];
 extern const char kKittyPop[];
 

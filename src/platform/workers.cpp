@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/fd_io.h"
+
 bool StartWorker(int (*fn)(void* arg, int resultFd), void* arg, Worker* worker) {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -45,12 +47,4 @@ int FinishWorker(Worker* worker, std::string* result) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void WriteResult(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
+void WriteResult(int fd, const std::string& text) { WriteFully(fd, text.data(), text.size()); }

@@ -177,7 +177,13 @@ int EditField(int col, int row, uint8_t attr, int width, int type, char* text) {
 
         bool point = lastChar == '.';
         bool stored = StoreCharacter(text, type, width, pos);
-        // Everything after a point was dropped with it.
+        if (stored && point && len > pos) {
+            // Everything after a point was dropped with it, from the
+            // screen too, so that what is seen is the value.
+            SaveScreen(6);
+            PutTextAttr(6, col + pos, row, attr, blanks + (width - (len - pos)));
+            ShowScreen(6);
+        }
         if (stored && point) len = pos;
         if (insert && !stored) {
             // The gap was not filled: close it again.

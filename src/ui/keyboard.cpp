@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/program.h"
 #include "platform/host.h"
@@ -165,7 +166,8 @@ void WaitAnyKey() {
         } else if (changed) {
             return;
         }
-        if (KeyInBuffer(MsToNextSecond())) {
+        // Nothing here changes with time: no wake-ups until a key.
+        if (KeyInBuffer(kWaitForever)) {
             TakeKeyFromBuffer();
             lastChar = 0;
             if (changed) modifierState = 10;
@@ -242,16 +244,33 @@ static void KeepText(char* dst, const char* src) {
     dst[kKeyHelpSize - 1] = 0;
 }
 
+std::string KeyHelpForTerminal(const char* text, bool loneAlt) {
+    std::string s = text;
+    if (loneAlt) return s;
+    // F12 is the menu and abort key where a lone Alt never arrives.
+    for (size_t at = s.find("Alt:"); at != std::string::npos; at = s.find("Alt:", at + 4)) {
+        if (at == 0 || s[at - 1] == ' ') s.replace(at, 3, "F12");
+    }
+    // The line keeps within its 78 columns: a double gap gives a space.
+    while (s.size() > kKeyHelpWidth) {
+        size_t gap = s.rfind("  ");
+        if (gap == std::string::npos) break;
+        s.erase(gap, 1);
+    }
+    return s;
+}
+
 void DrawKeyHelp(int level, const char* normal, const char* shifted) {
     KeepText(keyHelpNormal, normal);
     KeepText(keyHelpShifted, shifted);
     FillAttrRun(level, 0, 24, colBorderInfo, kScreenCols);
+    bool loneAlt = host().ReportsLoneAlt();
     if (modifierState == 3 && keyHelpShifted[0]) {
-        PutTextField(level, 2, 24, 78, keyHelpShifted);
+        PutTextField(level, 2, 24, kKeyHelpWidth, KeyHelpForTerminal(keyHelpShifted, loneAlt).c_str());
         PutHotLetter(level, 0, 24, colBorderInfo, 'S');
         PutHotLetter(level, 1, 24, colBorderInfo, '+');
     } else {
-        PutTextField(level, 2, 24, 78, keyHelpNormal);
+        PutTextField(level, 2, 24, kKeyHelpWidth, KeyHelpForTerminal(keyHelpNormal, loneAlt).c_str());
         PutText(level, 0, 24, "  ");
     }
 }

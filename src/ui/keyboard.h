@@ -3,7 +3,9 @@
 // WaitAnyKey is the plain "press any key"; the key-help line of row 24.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // KeyCode values in lastKey.
 constexpr int16_t KeyEsc = 0;
@@ -61,7 +63,11 @@ bool KeyWaiting();
 void FlushTypeAhead();
 void HandleGlobalKeys();
 
+// The key help line of row 24 (78 columns from column 2); where the
+// terminal cannot report a lone Alt, the texts name F12 in its place.
+constexpr size_t kKeyHelpWidth = 78;
 void DrawKeyHelp(int level, const char* normal, const char* shifted);
+std::string KeyHelpForTerminal(const char* text, bool loneAlt);
 void RedrawKeyHelp(int level);
 
 void SpeakerOn();

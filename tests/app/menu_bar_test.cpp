@@ -159,7 +159,7 @@ TEST_F(MenuBarTest, GoToDosRunsTheShellAndGoesBackToTheMainScreen) {
     RunMenuBar();
     EXPECT_EQ(h.shells, 1);
     EXPECT_EQ(lastKey, KeyEsc);
-    EXPECT_EQ(h.Text(20, 2, 40), "\xBA      Type EXIT to return to ZEL      \xBA");
+    EXPECT_EQ(h.Text(20, 2, 40), "\xBA    Type EXIT to return to VCP-58E    \xBA");
     EXPECT_EQ(h.Attr(0, 10), 0x07);
 }
 

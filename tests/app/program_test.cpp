@@ -118,3 +118,43 @@ TEST_F(ProgramRunTest, MainScreenFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clock's colon on a scripted clock that runs for 300 s, every wait a
+// little late as on a busy host: it flips within 50 ms after each second
+// begins, shows on odd seconds, and never drifts.
+TEST_F(ProgramRunTest, ClockColonFlipsAtEachSecondWithoutDrift) {
+    h.clockRuns = true;
+    h.lateMs = 3;
+    h.now = {1997, 12, 1, 14, 5, 7, 640};
+    h.idleLimit = 100000;
+    constexpr int kColonCol = 45;
+    int64_t startMs = ((14 * 60 + 5) * 60 + 7) * int64_t{1000} + 640;
+    struct Flip {
+        int64_t at;
+        uint8_t colon;
+    };
+    std::vector<Flip> flips;
+    uint8_t shown = 0xFF;
+    h.onPresent = [&](ScriptedHost& host) {
+        uint8_t c = host.Char(kColonCol, 23);
+        if (c != shown) {
+            shown = c;
+            flips.push_back({startMs + (host.virtualNs / 1000000), c});
+        }
+        if ((host.virtualNs / 1000000) > 300000) throw ScriptEnd{};
+    };
+    PrepareMainScreen();
+    EXPECT_THROW(ReadKey(), ScriptEnd);
+    h.onPresent = nullptr;
+    ASSERT_GE(flips.size(), 300u);
+    for (size_t i = 1; i < flips.size(); i++) {
+        int64_t second = flips[i].at / 1000, intoSecond = flips[i].at % 1000;
+        EXPECT_LE(intoSecond, 50) << "flip " << i << " at " << flips[i].at;
+        EXPECT_EQ(flips[i].colon, second % 2 ? ':' : ' ') << "second " << second;
+        EXPECT_EQ(flips[i].at / 1000 - flips[i - 1].at / 1000, 1) << "flip " << i;
+    }
+}
+
+}  // namespace

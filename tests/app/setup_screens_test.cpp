@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "support/program_fixture.h"
 #include "app/menu_bar.h"
@@ -135,6 +136,27 @@ TEST_F(SetupScreensTest, BlackAndWhiteAndMonochromeDisplays) {
     SetupDisplayMode();
     EXPECT_EQ(displayMode, 1);
     EXPECT_EQ(h.beeps, 2);
+}
+
+TEST_F(SetupScreensTest, AForeignDisplayModeByteIsColourAndTheBarMoves) {
+    // A setup file from elsewhere with 5 for the display mode: the colours
+    // are applied, so it is Color, and the bar steps to Black & White.
+    setenv("VCP58E_HOME", home.path.c_str(), 1);
+    std::vector<uint8_t> record(80, 0);
+    record[0] = 0x17;
+    record[10] = 5;
+    {
+        std::ofstream out(home.path + "/VCP58E.BK", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(record.data()), 80);
+    }
+    ReadSetupFile();
+    unsetenv("VCP58E_HOME");
+    EXPECT_EQ(displayMode, 0);
+    EXPECT_EQ(colDisplayBack, 0x17);
+    Press(key::Space, key::Enter);
+    SetupDisplayMode();
+    EXPECT_EQ(displayMode, 1);
+    EXPECT_EQ(colWindow, 0x0F);
 }
 
 TEST_F(SetupScreensTest, HelpPathMustHoldTheHelpFile) {

@@ -26,7 +26,7 @@ int64_t NowMs() {
 
 void OnOutput(const char* s, size_t len, void* user) {
     auto* t = static_cast<E2eTerminal*>(user);
-    if (t->master >= 0) {
+    if (t->master >= 0 && !t->silent) {
         ssize_t n = write(t->master, s, len);
         (void)n;
     }
@@ -59,13 +59,25 @@ int OnUnknownCsi(const char* leader, const long args[], int argcount, const char
     return 1;
 }
 
+// The palette query: answered as xterm does (its colour 255 is #EEEEEE).
+int OnUnknownOsc(const char* command, size_t len, void* user) {
+    auto* t = static_cast<E2eTerminal*>(user);
+    std::string c(command, len);
+    if (c != "4;255;?") return 0;
+    const std::string reply = "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\";
+    OnOutput(reply.data(), reply.size(), t);
+    return 1;
+}
+
 const VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, nullptr, OnSetTermProp, nullptr, nullptr, nullptr, nullptr,
 };
 
-const VTermParserCallbacks kFallbacks = {nullptr, nullptr, nullptr, OnUnknownCsi, nullptr, nullptr, nullptr};
+const VTermParserCallbacks kFallbacks = {nullptr, nullptr, nullptr, OnUnknownCsi, OnUnknownOsc, nullptr, nullptr};
 
 }  // namespace
+
+int64_t SteadyMs() { return NowMs(); }
 
 bool SameTerminalModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -94,6 +106,7 @@ bool E2eTerminal::Start(const E2eOptions& options) {
     if (mkdtemp(dir) == nullptr) return false;
     home = dir;
     emulateKitty = options.kitty;
+    silent = options.silent;
 
     vt = vterm_new(options.rows, options.cols);
     vterm_set_utf8(vt, 1);
@@ -112,7 +125,11 @@ bool E2eTerminal::Start(const E2eOptions& options) {
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave, &startTermios);
 
-    std::vector<std::string> argStore = {VCP58E_BINARY};
+    std::vector<std::string> argStore;
+    // The shell stays a while after the program, as a terminal's would.
+    if (options.underShell) argStore = {"/bin/sh", "-c", "\"$0\" \"$@\"; sleep 3"};
+    argStore.push_back(VCP58E_BINARY);
+    startMs = NowMs();
     for (const std::string& a : options.args) argStore.push_back(a);
     pid = fork();
     if (pid < 0) return false;
@@ -122,11 +139,12 @@ bool E2eTerminal::Start(const E2eOptions& options) {
         rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         setenv("VCP58E_HOME", home.c_str(), 1);
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", options.term.c_str(), 1);
         if (options.colorterm.empty()) unsetenv("COLORTERM");
         else setenv("COLORTERM", options.colorterm.c_str(), 1);
         unsetenv("NO_COLOR");
         unsetenv("VCP58E_MONO");
+        unsetenv("VCP58E_COLORS");
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (std::string& a : argStore) argv.push_back(a.data());

@@ -21,6 +21,11 @@ struct E2eOptions {
     std::vector<std::pair<std::string, std::string>> env;  // more variables
     int cols = 80;
     int rows = 25;
+    // A terminal that answers no query (libvterm's answers are dropped).
+    bool silent = false;
+    std::string term = "xterm-256color";
+    // Started by a shell (sh -c) that leads the session and waits for it.
+    bool underShell = false;
 };
 
 struct E2eTerminal {
@@ -72,8 +77,13 @@ struct E2eTerminal {
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;
     bool emulateKitty = false;
+    bool silent = false;
+    int64_t startMs = 0;  // when the program was started (steady clock)
     int kittyFlags = 0;
 };
+
+// Milliseconds of the steady clock.
+int64_t SteadyMs();
 
 // The termios fields that must come back as they were.
 bool SameTerminalModes(const termios& a, const termios& b);

@@ -53,8 +53,11 @@ TEST(StepCyclicTest, StepsWithWrapAround) {
         {KeyShiftF2, 4, 9, 1, 1, 0xFF, 3}, {KeyShiftF2, 1, 9, 1, 1, 0xFF, 9},
         {KeyF2, 0xFF, 9, 1, 1, 0xFF, 2},   {KeyShiftF2, 0xFF, 9, 1, 1, 0xFF, 9},
         {KeyEnter, 0xFF, 9, 1, 1, 0xFF, 1}, {KeyEnter, 7, 9, 1, 1, 0xFF, 7},
-        // Foreign values outside the limits start again at a limit.
-        {KeyF2, 20, 10, 0, 2, 0xFF, 0},    {KeyShiftF2, 20, 10, 0, 2, 0xFF, 10},
+        // Foreign values outside the limits step by one like any other;
+        // only the limit itself wraps round.
+        {KeyF2, 20, 10, 0, 2, 0xFF, 21},   {KeyShiftF2, 20, 10, 0, 2, 0xFF, 19},
+        {KeyF2, 0, 9, 1, 1, 0xFF, 1},      {KeyShiftF2, 0, 9, 1, 1, 0xFF, -1},
+        {KeyF2, 0xFE, 3, 0, 0, 0xFF, 0xFF},
     };
     for (const Case& c : cases) {
         lastKey = c.key;

@@ -388,4 +388,21 @@ TEST_F(DataFilesTest, SaveConfirmationsAndTheirAnswers) {
     }
 }
 
+TEST_F(DataFilesTest, ASaveToCNeedsNoDriveA) {
+    // A:'s folder is gone (no diskette in it); C: is there.
+    TempDir c;
+    setenv("VCP58E_DRIVE_A", (drive.path + "/absent").c_str(), 1);
+    setenv("VCP58E_DRIVE_C", c.path.c_str(), 1);
+    mkdir((c.path + "/DATA").c_str(), 0755);
+    std::strcpy(dataPath, "C:\\DATA");
+    std::strcpy(currentFileName, "NEW.810");
+    Press(key::Enter);  // Ok
+    EXPECT_EQ(RunFileOperation(FileSave), 0);
+    unsetenv("VCP58E_DRIVE_C");
+    struct stat st;
+    ASSERT_EQ(stat((c.path + "/DATA/NEW.U1T").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 256);
+    EXPECT_TRUE(h.script.empty());
+}
+
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(DiskChecksTest, CheckDrivePath) {
         {"", "A:\\VCP58E\\DATA\\RADIO.U1T", "", -3, "A:\\VCP58E\\DATA\\RADIO.U1T", kPathNotFound},
         {"", "A:\\..\\C", "", -3, "A:\\..\\C", kPathNotFound},
         {"", "D:\\", "", -3, "D:\\", kPathNotFound},
-        {"b-gone", "B:\\", "", -2, "B:\\", kPathNotFound},
+        // B: is there once mapped; a missing folder is a diskette not inserted.
+        {"b-gone", "B:\\", "", -3, "B:\\", kNotInserted},
         {"b-gone", "b:\\DATA", "", -3, "b:\\DATA", kNotInserted},
         {"loop", "A:\\LOOP", "", -3, "A:\\LOOP", kNotInserted},
         {"loop", "A:\\", "LOOP", -4, "A:\\", kNotInserted},
@@ -138,13 +139,14 @@ TEST_F(DiskChecksTest, PathErrorShowsTheNormalisedPath) {
 TEST_F(DiskChecksTest, SecondFloppyIsDriveB) {
     EXPECT_FALSE(HasSecondFloppy());
     setenv("VCP58E_DRIVE_B", (home + "/B").c_str(), 1);
-    EXPECT_FALSE(HasSecondFloppy());  // named, but its folder is missing
+    EXPECT_TRUE(HasSecondFloppy());  // mapped, its folder missing: no diskette in it
     fs::create_directories(home + "/B");
     EXPECT_TRUE(HasSecondFloppy());
 }
 
 struct SpaceCase {
-    const char* driveA;  // host folder for A: ("" keeps the default)
+    const char* driveA;  // host folder for A: ("" keeps the default, "-" leaves it absent)
+    const char* driveC;  // host folder for C: ("" keeps the default, made)
     bool mapB;
     char drive;
     uint32_t bytes;
@@ -152,39 +154,54 @@ struct SpaceCase {
     const char* message;
 };
 
-TEST_F(DiskChecksTest, CheckDiskSpace) {
+TEST_F(DiskChecksTest, CheckDiskSpaceAsksTheDriveThePathNames) {
     // procfs reports no free blocks: a full disk without a real one.
     const SpaceCase cases[] = {
-        {"", false, 'A', 260, 0, ""},
-        {"", false, 'A', 0, 0, ""},
-        {"/proc", false, 'A', 260, -1, kDiskFull},
-        {"/proc", false, 'A', 0, 0, ""},
-        {"", true, 'B', 260, 0, ""},
-        {"", false, 'B', 260, -2, kNotInserted},
-        // Any other character asks for the current default drive, A:.
-        {"/proc", true, 'b', 260, -1, kDiskFull},
-        {"/proc", false, 'C', 260, -1, kDiskFull},
-        {"/proc", false, '\0', 260, -1, kDiskFull},
-        {"", false, 'c', 260, 0, ""},
-        {"/nonexistent-drive", false, 'A', 260, -2, kNotInserted},
-        {"/nonexistent-drive", false, 'x', 260, -2, kNotInserted},
+        {"", "", false, 'A', 260, 0, ""},
+        {"", "", false, 'A', 0, 0, ""},
+        {"/proc", "", false, 'A', 260, -1, kDiskFull},
+        {"/proc", "", false, 'A', 0, 0, ""},
+        {"", "", true, 'B', 260, 0, ""},
+        {"", "", false, 'B', 260, -2, kNotInserted},
+        {"/proc", "", true, 'b', 260, 0, ""},
+        // Saves to C: neither need A: nor care how full it is.
+        {"/proc", "", false, 'C', 260, 0, ""},
+        {"-", "", false, 'C', 260, 0, ""},
+        {"-", "", false, 'c', 260, 0, ""},
+        {"", "/proc", false, 'C', 260, -1, kDiskFull},
+        {"", "/proc", false, 'c', 260, -1, kDiskFull},
+        {"", "", false, 'D', 260, -2, kNotInserted},  // unmapped
+        // No drive letter: the current default drive, the program's home.
+        {"/proc", "/proc", false, '\0', 260, 0, ""},
+        {"-", "", false, '1', 260, 0, ""},
+        {"/nonexistent-drive", "", false, 'A', 260, -2, kNotInserted},
+        {"/nonexistent-drive", "", false, 'x', 260, -2, kNotInserted},
         // The host's free space is far more than 32 bits can count; it
         // must not wrap round into a full disk.
-        {"", false, 'A', 0xFFFFFFFFu, 0, ""},
+        {"", "", false, 'A', 0xFFFFFFFFu, 0, ""},
     };
+    fs::create_directories(home + "/C");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.driveA) + " drive " + c.drive + " bytes " + std::to_string(c.bytes));
+        SCOPED_TRACE(std::string(c.driveA) + " " + c.driveC + " drive " + c.drive + " bytes " +
+                     std::to_string(c.bytes));
         if (c.bytes == 0xFFFFFFFFu && !(fs::space(home).available > 0xFFFFFFFFull)) continue;
         Clear();
         unsetenv("VCP58E_DRIVE_A");
         unsetenv("VCP58E_DRIVE_B");
-        if (c.driveA[0]) setenv("VCP58E_DRIVE_A", c.driveA, 1);
+        unsetenv("VCP58E_DRIVE_C");
+        if (std::strcmp(c.driveA, "-") == 0) {
+            fs::rename(home + "/A", home + "/A-away");
+        } else if (c.driveA[0]) {
+            setenv("VCP58E_DRIVE_A", c.driveA, 1);
+        }
+        if (c.driveC[0]) setenv("VCP58E_DRIVE_C", c.driveC, 1);
         if (c.mapB) setenv("VCP58E_DRIVE_B", (home + "/A").c_str(), 1);
         h.Type("q");
         EXPECT_EQ(CheckDiskSpace(c.drive, c.bytes), c.result);
         EXPECT_EQ(Message(), c.message);
         EXPECT_EQ(h.script.empty(), c.message[0] != '\0');
         EXPECT_EQ(diskErrorCode, 0);
+        if (std::strcmp(c.driveA, "-") == 0) fs::rename(home + "/A-away", home + "/A");
     }
 }
 

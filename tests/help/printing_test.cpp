@@ -1,10 +1,16 @@
 #include "help/printing.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "core/radio_image.h"
 #include "help_fixture.h"
@@ -307,6 +313,134 @@ TEST_F(PrintTest, CommandPrinterGetsTheReportAsItsInput) {
     PrintReport(93, kReportTuningData, 0);
     EXPECT_EQ(h.beeps, 2);  // "Printer not ready.", and no "Print Out Complete."
     EXPECT_TRUE(h.script.empty());
+}
+
+// A process that is gone within a moment (a killed process dies when it
+// next runs; a zombie left to a container's init counts as gone).
+bool ProcessGone(pid_t pid) {
+    if (pid <= 0) return false;
+    for (int i = 0; i < 200; i++) {
+        if (kill(pid, 0) != 0) return errno == ESRCH;
+        std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+        size_t paren = stat.rfind(')');
+        if (paren == std::string::npos || (paren + 2 < stat.size() && stat[paren + 2] == 'Z')) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+pid_t PidIn(const std::string& file) {
+    for (int i = 0; i < 200; i++) {
+        std::string s = ReadWholeFile(file);
+        if (!s.empty() && s.back() == '\n') return static_cast<pid_t>(std::stol(s));
+        usleep(10000);
+    }
+    return -1;
+}
+
+int64_t MsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Short hand-over limits for the stalled printers below.
+struct StalledPrinterTest : PrintTest {
+    void SetUp() override {
+        PrintTest::SetUp();
+        SetPrinterTimeLimit(300);
+    }
+    void TearDown() override {
+        SetPrinterTimeLimit(10000);
+        PrintTest::TearDown();
+    }
+};
+
+TEST_F(StalledPrinterTest, AFifoThatStopsReadingIsNotReadyInBoundedTime) {
+    const std::string fifo = home.path + "/lp0";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // The printer's side: open, never read; its buffer is already full.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    const std::string chunk(4096, 'x');
+    while (write(filler, chunk.data(), chunk.size()) > 0) {
+    }
+    close(filler);
+    // Should the program hang in the write, the printer wakes up after a
+    // while, so that the test fails instead of hanging.
+    std::atomic<bool> finished{false};
+    std::thread wake([&] {
+        for (int i = 0; i < 300 && !finished; i++) usleep(50000);
+        char buf[65536];
+        while (!finished) {
+            if (read(reader, buf, sizeof buf) <= 0) usleep(10000);
+        }
+    });
+    setenv("VCP58E_PRINTER", fifo.c_str(), 1);
+    EXPECT_TRUE(PrinterReady());
+    auto t0 = std::chrono::steady_clock::now();
+    Press(key::Enter, key::Char('c'));  // Ok to print; Cancel once not ready
+    PrintReport(93, kReportTuningData, 0);
+    const int64_t took = MsSince(t0);
+    finished = true;
+    wake.join();
+    close(reader);
+    EXPECT_LT(took, 3000);
+    EXPECT_EQ(h.beeps, 2);  // "Printer not ready.", no "Print Out Complete."
+    EXPECT_TRUE(h.script.empty());
+
+    // A FIFO whose reader has gone refuses at once, and the program lives on.
+    setenv("VCP58E_PRINTER", fifo.c_str(), 1);
+    EXPECT_FALSE(PrinterReady());
+}
+
+TEST_F(StalledPrinterTest, AFifoWhoseReaderGoesMidReportDoesNotEndTheProgram) {
+    const std::string fifo = home.path + "/lp0";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    setenv("VCP58E_PRINTER", fifo.c_str(), 1);
+    PrinterBeginJob();
+    for (int i = 0; i < 200000; i++) PrinterPutChar('x');
+    std::thread gone([&] {
+        usleep(100000);
+        close(reader);
+    });
+    EXPECT_FALSE(PrinterEndJob());  // SIGPIPE would have ended the test run
+    gone.join();
+}
+
+TEST_F(StalledPrinterTest, ACommandThatDoesNotEndIsEndedAndNotReady) {
+    const std::string pidFile = home.path + "/pid";
+    const std::string cases[] = {
+        "echo $$ > " + pidFile + "; exec sleep 100",                  // never reads, never ends
+        "echo $$ > " + pidFile + "; exec yes",                        // busy, never reads
+        "echo $$ > " + pidFile + "; trap '' TERM; while :; do :; done",  // ignores SIGTERM
+        "sleep 100 & echo $! > " + pidFile + "; cat > /dev/null",     // leaves a process behind
+    };
+    for (const std::string& command : cases) {
+        SCOPED_TRACE(command);
+        std::remove(pidFile.c_str());
+        setenv("VCP58E_PRINTER", ("|" + command).c_str(), 1);
+        auto t0 = std::chrono::steady_clock::now();
+        PrinterBeginJob();
+        for (int i = 0; i < 100000; i++) PrinterPutChar('x');  // more than a pipe holds
+        EXPECT_FALSE(PrinterEndJob());
+        EXPECT_LT(MsSince(t0), 3000);
+        pid_t pid = PidIn(pidFile);
+        EXPECT_TRUE(ProcessGone(pid)) << pid;
+        if (!ProcessGone(pid) && pid > 0) kill(pid, SIGKILL);
+    }
+
+    // Through the print dialog: "Printer not ready." and no "Print Out Complete.".
+    setenv("VCP58E_PRINTER", ("|echo $$ > " + pidFile + "; exec sleep 100").c_str(), 1);
+    std::remove(pidFile.c_str());
+    Press(key::Enter, key::Char('c'));
+    h.beeps = 0;
+    PrintReport(93, kReportTuningData, 0);
+    EXPECT_EQ(h.beeps, 2);
+    EXPECT_TRUE(h.script.empty());
+    EXPECT_TRUE(ProcessGone(PidIn(pidFile)));
 }
 
 }  // namespace

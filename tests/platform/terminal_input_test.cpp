@@ -23,6 +23,7 @@ std::string Describe(const std::vector<InputEvent>& events) {
             case InputKind::Flags: std::snprintf(buf, sizeof buf, "f%02X", e.flags); break;
             case InputKind::KittyReply: std::snprintf(buf, sizeof buf, "kitty"); break;
             case InputKind::DeviceAttributes: std::snprintf(buf, sizeof buf, "da"); break;
+            case InputKind::ColorReply: std::snprintf(buf, sizeof buf, "palette"); break;
         }
         s += buf;
     }
@@ -265,6 +266,29 @@ TEST(DecodeInput, LoneEscWaitsBrieflyThenIsEsc) {
     DecodeTimeout(d, out);
     DecodeInput(d, &x, 1, out);
     EXPECT_EQ(Describe(out), "k1B:01 k78:2D");
+}
+
+TEST(DecodeInput, PaletteAnswersAreTakenWhileExpectedAndNeverBecomeKeys) {
+    const struct {
+        std::string bytes;
+        bool expected;
+        const char* events;
+    } cases[] = {
+        {Esc("]4;255;rgb:eeee/eeee/eeee") + Esc("\\") + Esc("[?62;22c"), true, "palette da"},
+        {Esc("]4;255;rgb:ee/ee/ee\a") + "x", true, "palette k78:2D"},
+        {Esc("]11;rgb:0000/0000/0000\a") + Esc("[?1u"), true, "kitty"},  // another answer: dropped
+        {Esc("]4;255") + Esc("[A"), true, "k00:48"},                        // broken off: the key after it counts
+        {Esc("]x"), false, "f08 k00:1B f00 k78:2D"},                         // not expected: Alt+] as before
+    };
+    for (const auto& c : cases) {
+        InputDecoder d;
+        d.oscReplies = c.expected;
+        std::vector<InputEvent> out;
+        // Byte by byte, as a slow line brings them.
+        for (char b : c.bytes) DecodeInput(d, reinterpret_cast<const uint8_t*>(&b), 1, out);
+        DecodeTimeout(d, out);
+        EXPECT_EQ(Describe(out), c.events) << c.bytes.substr(1);
+    }
 }
 
 TEST(DecodeInput, OverLongSequenceIsDroppedUpToItsEndEvenAfterTimeout) {

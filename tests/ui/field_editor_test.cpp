@@ -65,6 +65,16 @@ TEST_F(FieldEditorTest, PointAfterLeftDropsTheRest) {
     Edit(kFieldNumber, 9, "");
     EXPECT_STREQ(text, "14.");
     EXPECT_EQ(result, 3);
+
+    // The dropped digits leave the screen too: what is seen is the value.
+    SetUp();
+    Type("14675");
+    Press(key::Left, key::Left, key::Left);
+    Type(".");
+    Press(key::Enter);
+    Edit(kFieldNumber, 9, "");
+    EXPECT_STREQ(text, "14.");
+    EXPECT_EQ(h.Text(10, 5, 9), "14.      ");
 }
 
 TEST_F(FieldEditorTest, RightAsFirstKeyInAPathMovesTheCursor) {

@@ -194,3 +194,45 @@ TEST_F(KeyboardTest, ClockBlinksItsColonOnceASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyHelpForTerminal, NamesF12WhereNoLoneAltArrivesAndKeepsWithinTheRow) {
+    const struct {
+        const char* text;
+        const char* legacy;
+    } cases[] = {
+        {"Arrows:Move  Alt:Menu", "Arrows:Move  F12:Menu"},
+        {"Enter:Input  Alt:Abort  Esc:Main", "Enter:Input  F12:Abort  Esc:Main"},
+        {"", ""},
+        {"Salt:Pepper", "Salt:Pepper"},  // only the key name itself
+        // The longest lines give a space of one double gap for the longer name.
+        {"\x18,\x19:Move  PgUp:Page Up  PgDn:Page Down  F5:Print  Alt:Abort  Esc:Main",
+         "\x18,\x19:Move  PgUp:Page Up  PgDn:Page Down  F5:Print  F12:Abort  Esc:Main"},
+        {"<-,->:Move \x18:Up \x19:Down Enter:Input Space,F2:Tx On/Off Alt:Abort Esc:Main",
+         "<-,->:Move \x18:Up \x19:Down Enter:Input Space,F2:Tx On/Off F12:Abort Esc:Main"},
+        {"Arrows:Move  Enter:Input  Space,F2:Up  Alt:Abort  Esc:Main  1234567890123456789",
+         "Arrows:Move  Enter:Input  Space,F2:Up  F12:Abort  Esc:Main 1234567890123456789"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeyHelpForTerminal(c.text, true), c.text);
+        std::string legacy = KeyHelpForTerminal(c.text, false);
+        EXPECT_EQ(legacy, c.legacy);
+        EXPECT_LE(legacy.size(), std::max(kKeyHelpWidth, std::string(c.text).size()));
+    }
+}
+
+TEST_F(ProgramTest, KeyHelpLineNamesF12OnALegacyTerminal) {
+    h.loneAlt = false;
+    SaveScreen(0);
+    DrawKeyHelp(0, "Arrows:Move  Alt:Menu", "");
+    ShowScreen(0);
+    EXPECT_EQ(h.Text(2, 24, 22), "Arrows:Move  F12:Menu ");
+    h.loneAlt = true;
+    SaveScreen(0);
+    RedrawKeyHelp(0);
+    ShowScreen(0);
+    EXPECT_EQ(h.Text(2, 24, 22), "Arrows:Move  Alt:Menu ");
+}
+
+}  // namespace
