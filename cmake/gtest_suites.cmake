@@ -1,7 +1,7 @@
 # Run after the test binary is built: lists its tests and writes ctest
 # tests of whole suites (the binary run with --gtest_filter=Suite.*). A
 # process per suite rather than per test: the sanitizer build's start-up
-# costs more than most tests take. A suite of more than 4 tests is run as
+# costs more than most tests take. A suite of more than 2 tests is run as
 # two halves, so that a slow suite does not keep one core busy alone.
 execute_process(COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
@@ -30,7 +30,7 @@ macro(add_suite_test name filter)
 endmacro()
 foreach(suite IN LISTS suites)
   list(LENGTH tests_${suite} count)
-  if(count GREATER 4)
+  if(count GREATER 2)
     math(EXPR half "${count} / 2")
     list(SUBLIST tests_${suite} 0 ${half} first)
     list(SUBLIST tests_${suite} ${half} -1 second)
