@@ -1,27 +1,35 @@
 // Clone transfer speed: a full Read from radio and Write to radio against
 // lrsim on a pseudo-terminal with its line pacing on (9600 baud 8N2), run
-// by the program's own code through the scripted host in real time. Each is
-// reported as a ratio to the wire minimum, every byte of the exchange at
-// 11 bits / 9600 baud plus the 1.72 ms pause after each byte the PC sends,
-// and with the CPU the program used meanwhile, as a share of one core.
-// The transfer is timed from its start to the beep of the final message.
-// It runs twice over: inside this program, through the scripted host, and
-// as the real vcp58e in a pseudo-terminal, chosen from its Program menu,
+// by the program's own code through the scripted host in real time, and
+// by the real vcp58e in a pseudo-terminal (chosen from its Program menu,
 // timed from the Enter that confirms to the terminal bell of the final
-// message, with the CPU time of the vcp58e process. Needs lrsim built
-// beside this benchmark (or named by LRSIM) and vcp58e.
+// message, with the CPU time of the vcp58e process).
+//
+// The yardstick, in the same run against the same lrsim: a minimal client
+// that does only the clone exchange (STX and the ID, the ACK, then the
+// blocks), pausing exactly 1.72 ms after each byte it sends and reading
+// each answer whole. Targets: every transfer within 1.02 times the
+// yardstick's time (the best of the runs of each), and at most 5 ms of CPU
+// per transfer. Exits 1 when a target is missed, 2 when a transfer failed.
+//
+// --short: fewer runs (for CI). Needs lrsim built beside this benchmark (or
+// named by LRSIM) and vcp58e.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,9 +52,10 @@ namespace {
 
 constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;         // start, 8 data, 2 stop bits
 constexpr double kPauseMs = 2048.0 * 1000.0 / 1193182.0;   // after each byte the PC sends
-constexpr double kTargetRatio = 1.10;
-constexpr double kTargetCpuPercent = 10.0;
-constexpr int kRuns = 3;
+constexpr double kTargetRatio = 1.02;
+constexpr double kTargetCpuMs = 5.0;
+int runCount = 5;
+bool missed = false;
 
 double NowMs() {
     timespec t;
@@ -151,30 +160,136 @@ bool EndToEnd(PtyProgram& p, const std::vector<std::string>& keys, const char* q
     return true;
 }
 
-void Report(const char* what, int pcBytes, int radioBytes, const std::vector<Result>& runs) {
-    double minimum = (pcBytes + radioBytes) * kByteMs + pcBytes * kPauseMs;
-    double worst = 0, worstCpu = 0;
-    std::printf("%s: %d bytes from the PC, %d from the radio; wire minimum %.1f ms\n", what, pcBytes, radioBytes,
-                minimum);
-    for (const Result& r : runs) {
-        double cpu = 100.0 * r.cpuMs / r.ms;
-        std::printf("  %8.1f ms   ratio %5.3f   CPU %5.2f %% of one core\n", r.ms, r.ms / minimum, cpu);
-        worst = std::max(worst, r.ms / minimum);
-        worstCpu = std::max(worstCpu, cpu);
+// ---- the yardstick: only the clone exchange, exactly paced ----------------------
+
+struct MinimalClient {
+    int fd = -1;
+
+    bool Open(const std::string& path) {
+        fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        termios t;
+        if (tcgetattr(fd, &t) != 0) return false;
+        cfmakeraw(&t);
+        t.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+        if (tcsetattr(fd, TCSANOW, &t) != 0) return false;
+        tcflush(fd, TCIOFLUSH);
+        return true;
     }
-    std::printf("  worst ratio  %5.3f   (target <= %.2f)  %s\n", worst, kTargetRatio,
-                worst <= kTargetRatio ? "ok" : "OVER");
-    std::printf("  worst CPU    %5.2f %% (target < %.0f %%)   %s\n", worstCpu, kTargetCpuPercent,
-                worstCpu < kTargetCpuPercent ? "ok" : "OVER");
+    ~MinimalClient() {
+        if (fd >= 0) close(fd);
+    }
+
+    static int64_t Ns() {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    }
+
+    // Each byte, then exactly the pause after it.
+    bool Send(const uint8_t* bytes, int count) {
+        for (int i = 0; i < count; i++) {
+            if (write(fd, &bytes[i], 1) != 1) return false;
+            int64_t until = Ns() + 1716400;
+            timespec t = {static_cast<time_t>(until / 1000000000LL), static_cast<long>(until % 1000000000LL)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+            }
+        }
+        return true;
+    }
+
+    bool Receive(uint8_t* buf, int count) {
+        int got = 0;
+        while (got < count) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0) return false;
+            ssize_t n = read(fd, buf + got, static_cast<size_t>(count - got));
+            if (n <= 0) return false;
+            got += static_cast<int>(n);
+        }
+        return true;
+    }
+
+    bool Exchange(const uint8_t* out, int n, uint8_t* in, int m) { return Send(out, n) && Receive(in, m); }
+
+    bool Handshake() {
+        uint8_t stx = 0x02, ack = 0x06, id[8], b;
+        return Exchange(&stx, 1, id, 8) && Exchange(&ack, 1, &b, 1);
+    }
+
+    bool Read(uint8_t* image) {
+        if (!Handshake()) return false;
+        for (int a = 0; a < 256; a += 8) {
+            uint8_t request[4] = {'R', 0x00, static_cast<uint8_t>(a), 0x08}, answer[12], ack = 0x06, b;
+            if (!Exchange(request, 4, answer, 12) || !Exchange(&ack, 1, &b, 1)) return false;
+            std::memcpy(image + a, answer + 4, 8);
+        }
+        return true;
+    }
+
+    bool Write(const uint8_t* image) {
+        if (!Handshake()) return false;
+        for (int a = 0; a < 240; a += 8) {
+            uint8_t block[12] = {'W', 0x00, static_cast<uint8_t>(a), 0x08}, b;
+            std::memcpy(block + 4, image + a, 8);
+            if (!Exchange(block, 12, &b, 1)) return false;
+        }
+        return true;
+    }
+};
+
+bool Yardstick(const std::string& link, int direction, Result& out) {
+    MinimalClient c;
+    if (!c.Open(link)) return false;
+    static uint8_t image[256];
+    double start = NowMs(), startCpu = CpuMs();
+    bool ok = direction == 0 ? c.Read(image) : c.Write(image);
+    out = {NowMs() - start, CpuMs() - startCpu};
+    return ok;
+}
+
+double Best(const std::vector<Result>& runs) {
+    double best = 1e30;
+    for (const Result& r : runs) best = std::min(best, r.ms);
+    return best;
+}
+
+// The runs of one transfer against the yardstick's best; CPU per transfer.
+void Report(const char* what, const std::vector<Result>& runs, double yardstickMs) {
+    double best = Best(runs), worstCpu = 0;
+    std::printf("%s:\n", what);
+    for (const Result& r : runs) {
+        std::printf("  %8.1f ms   ratio %5.3f   CPU %6.2f ms\n", r.ms, r.ms / yardstickMs, r.cpuMs);
+        worstCpu = std::max(worstCpu, r.cpuMs);
+    }
+    bool ratioOk = best / yardstickMs <= kTargetRatio, cpuOk = worstCpu <= kTargetCpuMs;
+    std::printf("  best ratio  %5.3f    (target <= %.2f)  %s\n", best / yardstickMs, kTargetRatio,
+                ratioOk ? "ok" : "OVER");
+    std::printf("  worst CPU  %6.2f ms (target <= %.0f ms)  %s\n", worstCpu, kTargetCpuMs, cpuOk ? "ok" : "OVER");
+    if (!ratioOk || !cpuOk) missed = true;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--short") == 0) {
+            runCount = 2;
+        } else {
+            std::fprintf(stderr, "usage: clone_transfer [--short]\n");
+            return 2;
+        }
+    }
     char dir[] = "/tmp/vcp58e-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return 1;
+    if (mkdtemp(dir) == nullptr) return 2;
     std::string link = std::string(dir) + "/com1";
     setenv("VCP58E_COM1", link.c_str(), 1);
+    // The yardstick's pauses are exact too.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     static BenchHost host;
     host.realTime = true;
@@ -191,27 +306,30 @@ int main() {
         Sim sim;
         if (!sim.Start(LrsimPath(), link)) {
             std::fprintf(stderr, "clone_transfer: lrsim (%s) did not come up\n", LrsimPath().c_str());
-            status = 1;
+            status = 2;
         } else {
             // The read brings the radio's data, which the writes send back.
-            std::vector<Result> reads, writes;
-            for (int i = 0; i < kRuns && status == 0; i++) {
-                Result r;
-                if (!Transfer(host, 0, r)) status = 1;
-                reads.push_back(r);
+            // Yardstick and program take turns, so a busy moment of the
+            // machine falls on both alike.
+            std::vector<Result> reads, writes, stickReads, stickWrites;
+            for (int direction = 0; direction < 2 && status == 0; direction++) {
+                for (int i = 0; i < runCount && status == 0; i++) {
+                    Result r;
+                    SerialCloseAll();
+                    if (!Yardstick(link, direction, r)) status = 3;
+                    (direction == 0 ? stickReads : stickWrites).push_back(r);
+                    if (status == 0 && !Transfer(host, direction, r)) status = 1;
+                    (direction == 0 ? reads : writes).push_back(r);
+                }
             }
-            for (int i = 0; i < kRuns && status == 0; i++) {
-                Result r;
-                if (!Transfer(host, 1, r)) status = 1;
-                writes.push_back(r);
-            }
+            SerialCloseAll();
             // The real program: F12 opens the menu bar on File, two steps
             // right is Program; the menu opens there again afterwards.
             PtyProgram p;
             const std::string f12 = "\x1b[24~", right = "\x1b[C";
             std::vector<Result> realReads, realWrites;
             if (status == 0 && !StartOnMainScreen(p, {{"VCP58E_COM1", link}})) status = 2;
-            for (int i = 0; i < kRuns && status == 0; i++) {
+            for (int i = 0; i < runCount && status == 0; i++) {
                 Result r;
                 std::vector<std::string> keys = {f12};
                 if (i == 0) keys.insert(keys.end(), {right, right});
@@ -219,14 +337,16 @@ int main() {
                 if (!EndToEnd(p, keys, "Read data from the radio.", r)) status = 2;
                 realReads.push_back(r);
             }
-            for (int i = 0; i < kRuns && status == 0; i++) {
+            for (int i = 0; i < runCount && status == 0; i++) {
                 Result r;
                 if (!EndToEnd(p, {f12, "w"}, "Write data to the radio.", r)) status = 2;
                 realWrites.push_back(r);
             }
             p.End();
             if (status != 0) {
-                std::fprintf(stderr, "clone_transfer: a transfer %s failed\n", status == 1 ? "in process" : "of vcp58e");
+                std::fprintf(stderr, "clone_transfer: a transfer %s failed\n",
+                             status == 1 ? "in process" : status == 3 ? "of the yardstick" : "of vcp58e");
+                status = 2;
             } else {
                 // Handshake: STX, the 8-character ID, ACK and the radio's
                 // byte. Read: 'R' header and ACK from the PC, header, 8 bytes
@@ -234,14 +354,29 @@ int main() {
                 // from the PC, ACK from the radio, 30 blocks.
                 const int readPc = 2 + 32 * 5, readRadio = 9 + 32 * 13;
                 const int writePc = 2 + 30 * 12, writeRadio = 9 + 30 * 1;
-                std::printf("In process (the link and transfer code, scripted host):\n");
-                Report("Read from radio", readPc, readRadio, reads);
-                Report("Write to radio", writePc, writeRadio, writes);
+                double readWire = (readPc + readRadio) * kByteMs + readPc * kPauseMs;
+                double writeWire = (writePc + writeRadio) * kByteMs + writePc * kPauseMs;
+                double stickRead = Best(stickReads), stickWrite = Best(stickWrites);
+                std::printf("Yardstick (only the clone exchange, exact pacing), best of %d:\n", runCount);
+                auto cpu = [](const std::vector<Result>& r) {
+                    double most = 0;
+                    for (const Result& x : r) most = std::max(most, x.cpuMs);
+                    return most;
+                };
+                std::printf("  read  %8.1f ms (wire minimum %.1f), CPU at most %.2f ms\n", stickRead, readWire,
+                            cpu(stickReads));
+                std::printf("  write %8.1f ms (wire minimum %.1f), CPU at most %.2f ms\n", stickWrite, writeWire,
+                            cpu(stickWrites));
+                std::printf("\nIn process (the link and transfer code, scripted host):\n");
+                Report("Read from radio", reads, stickRead);
+                Report("Write to radio", writes, stickWrite);
                 std::printf("\nvcp58e in a pseudo-terminal (Program menu, terminal output included):\n");
-                Report("Read from radio", readPc, readRadio, realReads);
-                Report("Write to radio", writePc, writeRadio, realWrites);
-                std::printf("\nThe minimum adds each PC byte's line time to the pause after it; on the line\n"
-                            "the pause covers that byte, so a transfer can come in under 1.00.\n");
+                Report("Read from radio", realReads, stickRead);
+                Report("Write to radio", realWrites, stickWrite);
+                if (missed) {
+                    std::printf("\nA target was missed.\n");
+                    status = 1;
+                }
             }
         }
     }

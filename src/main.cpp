@@ -29,6 +29,8 @@ const char kSettings[] =
     "VCP58E_COM1, VCP58E_COM2, VCP58E_PRINTER, VCP58E_MONO, and\n"
     "  VCP58E_COLORS  forces the colours: 24bit, 256, 16 or mono (otherwise\n"
     "                 chosen from COLORTERM, TERM and the terminal's answers)\n"
+    "  VCP58E_TRACE   a file that gets every byte sent to and received from\n"
+    "                 the radio, with its direction and the time in ms\n"
     "Exit status: 0 when left through F3, 1 when the terminal cannot be used.\n"
     "Settings, keys and files are described in the manual page: man vcp58e\n";
 

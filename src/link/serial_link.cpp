@@ -57,6 +57,10 @@ int OpenLink() {
 }
 
 int SendBytes(const uint8_t* bytes, int count) {
+    // Each exchange starts with the PC's bytes: what is still on the line
+    // (a late answer to an exchange that was given up) is not this one's
+    // answer.
+    if (count > 0) SerialDiscardInput(comPort);
     ResetLinkTicks();
     int sent = 0;
     while (sent < count) {
@@ -77,18 +81,17 @@ int SendBytes(const uint8_t* bytes, int count) {
 
 int ReceiveBytes(uint8_t* buf, int count) {
     ResetLinkTicks();
-    int received = 0;
+    if (count <= 0) return 0;
     // What the program drew before it waits for the radio (the progress
     // window, the block count) is on the screen while it waits.
-    if (count > 0) host().Present();
-    while (received < count) {
-        uint8_t byte;
-        if (SerialReceiveByte(comPort, &byte) != 0) {
-            if (LinkTicksAbove(longWait == 1 ? kLongReceiveTickLimit : kReceiveTickLimit)) return 1;
-            continue;
-        }
-        buf[received++] = byte;
-        ResetLinkTicks();
-    }
-    return 0;
+    host().Present();
+    // The whole answer in one call. More than the tick limit without a byte
+    // is a time-out: the tick count only grew once a tick had ended, so the
+    // wait without a byte lasted up to one tick more than the limit, and
+    // that longest wait is the one kept.
+    int ticks = (longWait == 1 ? kLongReceiveTickLimit : kReceiveTickLimit) + 1;
+    int64_t gapNs = static_cast<int64_t>(ticks * kTickSeconds * 1e9);
+    int got = SerialReceive(comPort, buf, count, gapNs);
+    ResetLinkTicks();
+    return got == count ? 0 : 1;
 }

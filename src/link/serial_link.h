@@ -22,12 +22,15 @@ constexpr int kLinkDrainFailed = -2;  // a waiting byte could not be read
 // left waiting in it. Returns kLinkReady, kLinkPortTimeout or
 // kLinkDrainFailed.
 int OpenLink();
-// Sends count bytes strictly in order; a byte whose sending times out is
+// Sends count bytes strictly in order, after dropping whatever is still
+// waiting on the line from an earlier exchange; a byte whose sending times out is
 // sent again until it goes through or more than 4 ticks have passed.
 // 0: all sent; 1: time-out.
 int SendBytes(const uint8_t* bytes, int count);
 // Receives count bytes into buf in the order of arrival. 0: all arrived;
-// 1: more than 4 ticks (18 with longWait) passed without a byte. On a
+// 1: more than 4 ticks (18 with longWait) passed without a byte: the wait
+// for each byte is an exact timer of 5 ticks (19), the longest such a wait
+// could last when it was counted in whole ticks. On a
 // time-out the bytes that did arrive stay in buf, the rest is unchanged.
 int ReceiveBytes(uint8_t* buf, int count);
 

@@ -77,19 +77,24 @@ void ScriptedHost::FlushKeys() {
 
 uint8_t ScriptedHost::ShiftFlags() { return flags; }
 
-int64_t ScriptedHost::ElapsedMs() {
-    if (!realTime) return virtualMs;
+int64_t ScriptedHost::ClockNs() {
+    if (!realTime) return virtualNs;
     using namespace std::chrono;
     static const auto start = steady_clock::now();
-    return duration_cast<milliseconds>(steady_clock::now() - start).count();
+    return duration_cast<nanoseconds>(steady_clock::now() - start).count();
 }
 
-uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(static_cast<double>(ElapsedMs()) / 1000.0 / kTickSeconds); }
+void ScriptedHost::AdvanceNs(int64_t ns) {
+    if (ns <= 0) return;
+    if (realTime) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    else virtualNs += ns;
+}
+
+uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(static_cast<double>(ClockNs()) / 1e9 / kTickSeconds); }
 
 void ScriptedHost::Delay(int ms) {
     if (ms <= 0) return;
-    if (realTime) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    else virtualMs += ms + (clockRuns ? lateMs : 0);
+    AdvanceNs((static_cast<int64_t>(ms) + (clockRuns ? lateMs : 0)) * 1000000);
 }
 
 void ScriptedHost::SetCursor(int col, int row) {
@@ -107,7 +112,7 @@ void ScriptedHost::Speaker(bool on) {
 LocalTime ScriptedHost::Now() {
     if (!clockRuns) return now;
     // The time of day moves on with the virtual clock; the date stays.
-    int64_t ms = ((now.hour * 60 + now.minute) * 60 + now.second) * int64_t{1000} + now.millisecond + virtualMs;
+    int64_t ms = ((now.hour * 60 + now.minute) * 60 + now.second) * int64_t{1000} + now.millisecond + virtualNs / 1000000;
     ms %= int64_t{24} * 3600 * 1000;
     LocalTime t = now;
     t.millisecond = static_cast<int>(ms % 1000);

@@ -33,7 +33,7 @@ struct ScriptedHost : Host {
     // Called at every Present, so a test can watch the screen change.
     std::function<void(ScriptedHost&)> onPresent;
     bool realTime = false;
-    int64_t virtualMs = 0;
+    int64_t virtualNs = 0;
     int idleWaits = 0;
     int idleLimit = 50;  // waits on an empty script before ScriptEnd
     int cursorCol = 0, cursorRow = 0;
@@ -42,6 +42,11 @@ struct ScriptedHost : Host {
     int beeps = 0;  // times the speaker was switched on
     int presents = 0;
     int shells = 0;
+
+    // The clock in nanoseconds (virtual unless realTime), and a step of the
+    // virtual clock (what a simulated device's waits take).
+    int64_t ClockNs();
+    void AdvanceNs(int64_t ns);
 
     // Script building.
     void Key(uint8_t ch, uint8_t scan);
@@ -72,9 +77,6 @@ struct ScriptedHost : Host {
     bool MonoDisplay() override;
     void RunShell() override;
     bool ReportsLoneAlt() override;
-
-  private:
-    int64_t ElapsedMs();
 };
 
 // US keyboard scan code of a printable ASCII character (0 when none).

@@ -20,6 +20,7 @@
 
 #include "platform/cp437.h"
 #include "platform/printer.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -79,12 +80,13 @@ void IgnoreKeySignalsBut(int sig) {
     }
 }
 
-// A crash or a request to end: the terminal first, then the signal does
-// what it would have done.
+// A request to end: a radio that may be transmitting is told to stop, the
+// terminal is given back, then the signal does what it would have done.
 void OnEndSignal(int sig) {
     int e = errno;
     HangUpShell();
     IgnoreKeySignalsBut(sig);
+    SerialLastWords();
     RestoreTerminalNow();
     EndPrinterCommand();
     signal(sig, SIG_DFL);
@@ -92,11 +94,12 @@ void OnEndSignal(int sig) {
     errno = e;
 }
 
-// A crash: the terminal first, then whatever handled the signal before
+// A crash: the radio and the terminal first, then whatever handled the signal before
 // (a sanitizer's report, say), else the signal's default end.
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
     HangUpShell();
     IgnoreKeySignalsBut(0);
+    SerialLastWords();
     RestoreTerminalNow();
     EndPrinterCommand();
     const struct sigaction& before = gOldActions[sig];
@@ -593,6 +596,8 @@ void TerminalHost::FlushKeys() {
             TakeEvents();
             lastInputMs_ = MonotonicMs();
         }
+        // A lone ESC still waiting to settle was typed ahead as well.
+        decoder_.pendingLen = 0;
     }
     DropQueuedKeys(queue_);
 }

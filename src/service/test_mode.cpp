@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "core/radio_image.h"
+#include "core/settings.h"
 #include "edit/codes.h"
 #include "link/clone_transfer.h"
 #include "link/serial_link.h"
+#include "platform/serial_port.h"
 #include "service/tuning_mode.h"
 #include "ui/dialogs.h"
 #include "ui/field_editor.h"
@@ -48,13 +50,19 @@ Command ChannelCommand() { return {{'C', static_cast<uint8_t>(testEntry + 1)}, 2
 Command TransmitCommand(bool on) { return {{'K', 0x11, static_cast<uint8_t>(on ? 0x01 : 0x02)}, 3}; }
 Command SignallingCommand() { return {{'S', testToneCode[0], testToneCode[1]}, 3}; }
 
+bool IsTransmitOff(const Command& c) { return c.count == 3 && c.bytes[0] == 'K' && c.bytes[1] == 0x11 && c.bytes[2] == 0x02; }
+
 // Sends the commands as one sequence; a failure offers Retry, which sends
 // the whole sequence again. False when the user cancelled.
 bool SendSequence(const Command* commands, int count) {
     for (;;) {
         int i = 0;
         while (i < count && SendTestCommand(commands[i].bytes, commands[i].count) == 0) i++;
-        if (i == count) return true;
+        if (i == count) {
+            // The radio acknowledged that it stopped transmitting.
+            if (IsTransmitOff(commands[count - 1])) SerialDisarmStopCommands();
+            return true;
+        }
         Beep(2);
         if (RetryBox(kSlotLinkRetry, colError, "Error !!", "Check Connection. Retry or Cancel ?") != 1) return false;
     }
@@ -62,6 +70,9 @@ bool SendSequence(const Command* commands, int count) {
 
 // The channel of testEntry, then the transmitter on or off.
 bool SendChannelAndTransmit(bool on) {
+    // A transmit-on may key the radio even when its ACK is lost: from now
+    // on a killed program sends the stop commands.
+    if (on) ArmTransmitterStop(nullptr, 0);
     const Command sequence[2] = {ChannelCommand(), TransmitCommand(on)};
     return SendSequence(sequence, 2);
 }
@@ -192,7 +203,7 @@ void KeyLoop() {
             case KeyLeft:
             case KeyRight:
                 if (testField == kFieldSignalling && lastKey == KeyRight) shownTone = testTone;
-                testField = testField == kFieldSignalling ? kFieldEntry : kFieldSignalling;
+                testField = static_cast<uint8_t>(testField == kFieldSignalling ? kFieldEntry : kFieldSignalling);
                 break;
             case KeyEnter:
                 sent = testField == kFieldSignalling ? ApplySignallingField(text) : ApplyEntryField(text);
@@ -244,6 +255,23 @@ void KeyLoop() {
 }
 
 }  // namespace
+
+void ArmTransmitterStop(const uint8_t* first, int count) {
+    // What leaving test mode sends: the channel, then transmit off.
+    const Command channel = ChannelCommand(), off = TransmitCommand(false);
+    const uint8_t* commands[3];
+    int lengths[3];
+    int n = 0;
+    if (first != nullptr && count > 0) {
+        commands[n] = first;
+        lengths[n++] = count;
+    }
+    commands[n] = channel.bytes;
+    lengths[n++] = channel.count;
+    commands[n] = off.bytes;
+    lengths[n++] = off.count;
+    SerialArmStopCommands(comPort, commands, lengths, n);
+}
 
 int SendTestCommand(const uint8_t* bytes, int count) {
     uint8_t answer = 0;
@@ -385,4 +413,7 @@ void RunTestMode() {
     }
     SaveScreen(kSlotTestModeUnder);
     KeyLoop();
+    // Test mode has ended with the transmitter switched off, or as far as
+    // the user let it try.
+    SerialDisarmStopCommands();
 }

@@ -28,5 +28,9 @@ void DrawTestWindow();
 void DrawTxMark(int level);
 // One command and the radio's ACK: 0, or 1 on a time-out or another byte.
 int SendTestCommand(const uint8_t* bytes, int count);
+// While the radio may be transmitting, a killed program still sends it the
+// commands that stop it (first, when given, then the test channel and
+// transmit off); test mode arms them and disarms them when it ends.
+void ArmTransmitterStop(const uint8_t* first, int count);
 // testToneCode for a tone in hertz (0 = None).
 void SetTestToneCode(double tone);

@@ -162,6 +162,10 @@ void AdjustTuningItem(int item) {
             return;
         }
     }
+    // A transmit item keys the radio: a killed program ends the item, then
+    // switches the transmitter off.
+    const uint8_t itemEnd[3] = {'K', kItems[item].selection, 0x02};
+    ArmTransmitterStop(itemEnd, 3);
     while (SendItemSelection(item) == 1) {
         if (!RetryAfterFailure()) {
             tuningAbort = 1;

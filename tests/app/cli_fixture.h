@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/fresh_home.h"
+#include "support/lrsim_process.h"
 #include "support/radio_sim.h"
 
 struct CliRun {
@@ -94,7 +95,7 @@ struct CliProcess {
 
 struct CliTest : ::testing::Test {
     FreshHome home;
-    RadioSim sim;  // COM1 names its link
+    LrsimProcess sim;  // COM1 names its link
 
     std::string Path(const std::string& name) const { return sim.dir + "/" + name; }
 

@@ -151,7 +151,7 @@ TEST_F(CliCommandTest, EveryExitCode) {
 // Two radios on two ports side by side, each written and verified, each
 // logged.
 TEST_F(CliCommandTest, FleetSideBySide) {
-    RadioSim second;
+    LrsimProcess second;
     StartRadio();
     second.Start({"--model", "450"});
     WriteBytes(Path("plan.u1t"), ChangedPlan());
@@ -161,7 +161,7 @@ TEST_F(CliCommandTest, FleetSideBySide) {
     sim.Stop();
     second.Stop();
     Bytes plan = ChangedPlan();
-    for (const RadioSim* s : {&sim, &second}) {
+    for (const LrsimProcess* s : {&sim, &second}) {
         Bytes radio = s->SavedMemory();
         ASSERT_EQ(radio.size(), 256u);
         EXPECT_TRUE(std::equal(radio.begin(), radio.begin() + kWorkSize, plan.begin()));

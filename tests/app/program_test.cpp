@@ -141,9 +141,9 @@ TEST_F(ProgramRunTest, ClockColonFlipsAtEachSecondWithoutDrift) {
         uint8_t c = host.Char(kColonCol, 23);
         if (c != shown) {
             shown = c;
-            flips.push_back({startMs + host.virtualMs, c});
+            flips.push_back({startMs + (host.virtualNs / 1000000), c});
         }
-        if (host.virtualMs > 300000) throw ScriptEnd{};
+        if ((host.virtualNs / 1000000) > 300000) throw ScriptEnd{};
     };
     PrepareMainScreen();
     EXPECT_THROW(ReadKey(), ScriptEnd);

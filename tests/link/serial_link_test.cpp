@@ -1,18 +1,17 @@
-// The serial link against the radio simulator over a real pseudo-terminal:
-// lrsim is started with a symbolic link to its terminal, COM1 names that
-// link, and the tests move bytes with SendBytes / ReceiveBytes and read
-// lrsim's command log.
+// The serial link against the simulated radio in process, on the virtual
+// clock: the tests move bytes with SendBytes / ReceiveBytes and read the
+// radio's command log. The real ports (termios) are tested on a
+// pseudo-terminal of their own at the end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/settings.h"
@@ -24,13 +23,15 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+// Seconds on the serial device's clock (virtual against the radio).
+double SecondsSince(int64_t startNs) { return static_cast<double>(SerialNowNs() - startNs) / 1e9; }
+int64_t Now() { return SerialNowNs(); }
+
+// One tick of the PC clock in seconds.
+constexpr double kTick = kTickSeconds;
 
 class LinkTest : public ::testing::Test {
   protected:
@@ -38,7 +39,6 @@ class LinkTest : public ::testing::Test {
     RadioSim radio;
 
     void SetUp() override {
-        scripted.realTime = true;
         SetHost(&scripted);
         comPort = 0;
         longWait = 0;
@@ -86,11 +86,9 @@ TEST_F(LinkTest, AsleepRadioIgnoresStxUntilProgram) {
     ASSERT_EQ(OpenLink(), kLinkReady);
     Bytes got;
     ASSERT_EQ(Send(kStx), 0);
-    auto start = Clock::now();
+    auto start = Now();
     EXPECT_EQ(Receive(got, 8), 1);
-    double waited = SecondsSince(start);
-    EXPECT_GE(waited, 0.21);
-    EXPECT_LE(waited, 0.27 + 0.5);
+    EXPECT_NEAR(SecondsSince(start), 5 * kTick, 1e-6);
     EXPECT_EQ(got, Bytes(8, 0xEE));
 
     ASSERT_EQ(Send(B("PROGRAM")), 0);
@@ -123,14 +121,14 @@ TEST_F(LinkTest, SilentRadioTimesOutAfterTheTickLimit) {
     StartSim({"--silent"});
     struct Case {
         uint8_t longWait;
-        double least, most;  // seconds: more than 4 (18) ticks, plus slack
-    } cases[] = {{0, 0.21, 0.27 + 0.5}, {1, 0.98, 1.04 + 0.5}};
+        double least, most;  // seconds: more than 4 (18) ticks, at most 5 (19)
+    } cases[] = {{0, 4 * kTick, 5 * kTick + 1e-6}, {1, 18 * kTick, 19 * kTick + 1e-6}};
     for (const Case& c : cases) {
         ASSERT_EQ(OpenLink(), kLinkReady);
         ASSERT_EQ(Send(kStx), 0);
         longWait = c.longWait;
         Bytes got;
-        auto start = Clock::now();
+        auto start = Now();
         EXPECT_EQ(Receive(got, 8), 1);
         double waited = SecondsSince(start);
         EXPECT_GE(waited, c.least) << "longWait " << int(c.longWait);
@@ -157,7 +155,7 @@ TEST_F(LinkTest, SlowStreamWithinTheLimitDoesNotTimeOut) {
     ASSERT_EQ(OpenLink(), kLinkReady);
     ASSERT_EQ(Send({0x02, 0x06, 0x06}), 0);
     Bytes got;
-    auto start = Clock::now();
+    auto start = Now();
     ASSERT_EQ(Receive(got, 10), 0);
     EXPECT_GT(SecondsSince(start), 0.3);
     EXPECT_EQ(got, (Bytes{'P', '0', '4', '5', '0', 'D', 'K', '1', 0x06, 0x06}));
@@ -188,49 +186,26 @@ TEST_F(LinkTest, ImageFileIsTheRadiosMemory) {
     EXPECT_EQ(got, (Bytes{'W', 0x00, 0x48, 0x08, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F}));
 }
 
-// A radio that takes no bytes (lrsim stopped, the line's queue full): the
-// byte is tried again until more than 4 ticks have passed, and when the
-// radio takes bytes again within that time, it goes through.
+// A radio that takes no bytes (its input stopped): the byte is tried again
+// until more than 4 ticks have passed, and when the radio takes bytes again
+// within that time, it goes through.
 TEST_F(LinkTest, ByteThatCannotGoOutIsSentAgain) {
     StartSim();
     ASSERT_EQ(OpenLink(), kLinkReady);
-    kill(radio.pid, SIGSTOP);
-    radio.paused = true;
-    int status;
-    ASSERT_EQ(waitpid(radio.pid, &status, WUNTRACED), radio.pid);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    // Fill the line's queue; the terminal moves bytes on in the background
-    // for a moment, so fill it again once that is done.
-    int fill = open(radio.link.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-    ASSERT_GE(fill, 0);
-    char junk[256];
-    memset(junk, 'x', sizeof junk);
-    for (int round = 0; round < 3; round++) {
-        while (write(fill, junk, sizeof junk) > 0) {
-        }
-        while (write(fill, junk, 1) > 0) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    close(fill);
-
-    auto start = Clock::now();
+    radio.port.refuseUntilNs = LLONG_MAX;
+    auto start = Now();
     EXPECT_EQ(Send(kStx), 1);
-    EXPECT_GE(SecondsSince(start), 0.21);
+    EXPECT_GE(SecondsSince(start), 4 * kTick);
+    EXPECT_TRUE(Log().empty());
 
-    std::thread resume([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        kill(radio.pid, SIGCONT);
-    });
+    radio.port.refuseUntilNs = Now() + 100000000LL;
+    start = Now();
     EXPECT_EQ(Send(kStx), 0);
-    resume.join();
-    radio.paused = false;
+    EXPECT_GE(SecondsSince(start), 0.1);
     Bytes got;
     ASSERT_EQ(Receive(got, 8), 0);
     EXPECT_EQ(got, B("P0450DK1"));
-    std::vector<std::string> log = Log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "02  identification P0450DK1");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"02  identification P0450DK1"}));
 }
 
 TEST_F(LinkTest, ReadsABlock) {
@@ -293,14 +268,17 @@ TEST_F(LinkTest, TestModeCommandsOverTheLine) {
 TEST_F(LinkTest, CountZeroReturnsAtOnce) {
     // No radio and no device at all: nothing is tried.
     Bytes got(4, 0xEE);
-    auto start = Clock::now();
+    auto start = Now();
     EXPECT_EQ(SendBytes(got.data(), 0), 0);
     EXPECT_EQ(ReceiveBytes(got.data(), 0), 0);
     EXPECT_LT(SecondsSince(start), 0.1);
     EXPECT_EQ(got, Bytes(4, 0xEE));
 }
 
+// ---- the real ports ------------------------------------------------------------
+
 TEST_F(LinkTest, OpenLinkFailsWithoutADevice) {
+    setenv("VCP58E_COM1", (radio.dir + "/none").c_str(), 1);
     EXPECT_EQ(OpenLink(), kLinkPortTimeout);
     comPort = 1;
     setenv("VCP58E_COM2", (radio.dir + "/none").c_str(), 1);
@@ -312,6 +290,7 @@ TEST_F(LinkTest, OpenLinkFailsWithoutADevice) {
     EXPECT_TRUE(SerialDevicePresent(1));
     EXPECT_EQ(OpenLink(), kLinkPortTimeout);
     unsetenv("VCP58E_COM2");
+    unsetenv("VCP58E_COM1");
 }
 
 // What is left on the line from an exchange that was given up: the port
@@ -323,7 +302,7 @@ TEST_F(LinkTest, OpenLinkThrowsAwayWhatWasLeftWaiting) {
     ASSERT_EQ(Send(kStx), 0);
     Bytes got;
     ASSERT_EQ(Receive(got, 2), 0);  // the rest of the ID is not taken
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    scripted.AdvanceNs(150000000LL);
     ASSERT_EQ(OpenLink(), kLinkReady);
     EXPECT_FALSE(SerialDataWaiting(comPort));
     ASSERT_EQ(Send(kStx), 0);
@@ -340,27 +319,103 @@ TEST_F(LinkTest, PortComesBackWhenTheDeviceReturns) {
 
     // The radio goes away: the link reports time-outs, it does not hang.
     StopSim();
-    EXPECT_FALSE(SerialDevicePresent(0));
     EXPECT_EQ(Send(kStx), 1);
     EXPECT_EQ(Receive(got, 1), 1);
     EXPECT_EQ(OpenLink(), kLinkPortTimeout);
 
-    // It comes back (a new terminal behind the same name): the next call
-    // opens the device again, without a new OpenLink.
+    // It comes back: the next call opens the device again, without a new
+    // OpenLink.
     StartSim();
-    EXPECT_TRUE(SerialDevicePresent(0));
     ASSERT_EQ(Send(kStx), 0);
     ASSERT_EQ(Receive(got, 8), 0);
     EXPECT_EQ(got, B("P0450DK1"));
 
-    // And once more while the port is open: OpenLink notices the old
-    // terminal has hung up and opens the new one.
+    // And once more while the port is open: another radio after OpenLink.
     StopSim();
     StartSim({"--model", "150"});
     ASSERT_EQ(OpenLink(), kLinkReady);
     ASSERT_EQ(Send(kStx), 0);
     ASSERT_EQ(Receive(got, 8), 0);
     EXPECT_EQ(got, B("P0150AK1"));
+}
+
+// A late answer, which came after its exchange was given up, is not read as
+// the answer of the next exchange: "PROGRAM" answered after 400 ms, while
+// the PC waited only the short time; the PC's STX must get the ID.
+TEST_F(LinkTest, LateAnswerDoesNotAnswerTheNextExchange) {
+    StartSim({"--program-delay", "400"});
+    ASSERT_EQ(OpenLink(), kLinkReady);
+    Bytes got;
+    ASSERT_EQ(Send(B("PROGRAM")), 0);
+    EXPECT_EQ(Receive(got, 1), 1);
+    scripted.AdvanceNs(300000000LL);  // the ACK comes meanwhile
+    ASSERT_EQ(Send(kStx), 0);
+    ASSERT_EQ(Receive(got, 8), 0);
+    EXPECT_EQ(got, B("P0450DK1"));
+}
+
+// VCP58E_TRACE names a file that gets every byte with its direction.
+TEST_F(LinkTest, TraceHoldsTheExchange) {
+    std::string path = radio.dir + "/trace.txt";
+    std::ofstream(path) << "earlier run\n";
+    setenv("VCP58E_TRACE", path.c_str(), 1);
+    StartSim();
+    ASSERT_EQ(OpenLink(), kLinkReady);
+    Bytes got;
+    ASSERT_EQ(Send(kStx), 0);
+    ASSERT_EQ(Receive(got, 8), 0);
+    SerialCloseAll();
+    unsetenv("VCP58E_TRACE");
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "earlier run");
+    EXPECT_EQ(lines[1].rfind("# vcp58e serial trace", 0), 0u);
+    std::string expected[9] = {"> 02", "< 50", "< 30", "< 34", "< 35", "< 30", "< 44", "< 4B", "< 31"};
+    double last = 0;
+    for (int i = 0; i < 9; i++) {
+        const std::string& line = lines[2 + i];
+        ASSERT_GT(line.size(), 5u);
+        EXPECT_EQ(line.substr(line.size() - 4), expected[i]);
+        double ms = std::stod(line);
+        EXPECT_GE(ms, last);
+        last = ms;
+    }
+    // The ID takes its line time: 8 characters at 9600 baud after the STX.
+    EXPECT_GT(last, 9.0);
+}
+
+// Closing the port gives the device the settings it had before.
+TEST_F(LinkTest, ClosingThePortRestoresTheDeviceSettings) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    cfsetispeed(&before, B19200);
+    cfsetospeed(&before, B19200);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    setenv("VCP58E_COM1", name, 1);
+    ASSERT_EQ(OpenLink(), kLinkReady);
+    termios during;
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+    EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B9600));
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    SerialCloseAll();
+    termios after;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+    unsetenv("VCP58E_COM1");
+    close(slave);
+    close(master);
 }
 
 }  // namespace

@@ -1,28 +1,24 @@
-// lrsim, the radio simulator, for the tests that run the real link code
-// against it: started on a pseudo-terminal behind a symbolic link that
-// VCP58E_COM1 names, with its command log and the memory it saves on exit.
-// RadioLinkTest runs the program's screens against it through the scripted
-// host, in real time.
+// The radio simulator in the tests' own process: the radio of
+// tools/lrsim behind the serial port seam (lrsim::RadioPort), on the
+// scripted host's virtual clock, so link, transfer and test-mode tests run
+// the real link code without a pseudo-terminal, without sleeping and
+// without depending on the machine's speed. Options are lrsim's own
+// (--asleep, --image FILE, --silent, --drop-ack N, ...). RadioLinkTest runs
+// the program's screens against it.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/program.h"
@@ -30,85 +26,101 @@
 #include "core/settings.h"
 #include "files/data_files.h"
 #include "link/serial_link.h"
+#include "platform/scripted_host.h"
 #include "platform/serial_port.h"
+#include "radio_port.h"
 #include "support/fresh_home.h"
 #include "support/program_fixture.h"
 
-extern char** environ;
-
 struct RadioSim {
-    std::string dir, link, logPath, savePath;
-    pid_t pid = -1;
-    bool paused = false;  // stopped with SIGSTOP
+    std::string dir;
+    lrsim::RadioPort port;
+    bool running = false;
 
-    // A folder of its own; COM1 names the link in it.
+    // A folder of its own for memory files.
     RadioSim() {
         char pattern[] = "/tmp/vcp-radio-XXXXXX";
         if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "no temporary folder";
         dir = pattern;
-        link = dir + "/com1";
-        logPath = dir + "/lrsim.log";
-        savePath = dir + "/memory.bin";
-        setenv("VCP58E_COM1", link.c_str(), 1);
     }
 
     ~RadioSim() {
-        Stop();
+        SetSerialDevice(nullptr);
         std::filesystem::remove_all(dir);
     }
 
-    // Starts lrsim on the link with these extra options (a fresh log) and
-    // waits until its terminal is there.
+    // Puts a radio with these lrsim options (a fresh log) on COM1, behind
+    // the serial services, on the clock of the scripted host in use.
     void Start(std::vector<std::string> options = {}) {
-        std::vector<std::string> args = {LRSIM_BINARY, "--link", link, "--log", logPath, "--save", savePath};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        int spawned = posix_spawn(&pid, LRSIM_BINARY, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(spawned, 0);
-        struct stat st;
-        for (int i = 0; i < 500 && stat(link.c_str(), &st) != 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(stat(link.c_str(), &st), 0) << "lrsim did not come up";
+        port.clock = dynamic_cast<ScriptedHost*>(&host());
+        ASSERT_NE(port.clock, nullptr) << "the in-process radio needs the scripted host";
+        uint8_t memory[lrsim::kMemorySize];
+        lrsim::Model model = lrsim::Model::Lr450;
+        std::string image;
+        bool asleep = false;
+        bool pacing = true;
+        lrsim::Faults f;
+        auto number = [](const std::string& v, int base = 0) { return static_cast<int>(std::strtol(v.c_str(), nullptr, base)); };
+        for (size_t i = 0; i < options.size(); i++) {
+            const std::string& o = options[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= options.size()) ADD_FAILURE() << o << " needs a value";
+                return i + 1 < options.size() ? options[++i] : "";
+            };
+            if (o == "--no-pacing") pacing = false;
+            else if (o == "--asleep") asleep = true;
+            else if (o == "--model") model = value() == "150" ? lrsim::Model::Lr150 : lrsim::Model::Lr450;
+            else if (o == "--image") image = value();
+            else if (o == "--silent") f.silent = true;
+            else if (o == "--program-reply") f.programReply = number(value(), 16);
+            else if (o == "--short-id") f.shortId = number(value());
+            else if (o == "--short-id-once") {
+                f.shortId = number(value());
+                f.shortIdOnce = true;
+            } else if (o == "--id-code") {
+                std::string code = value();
+                f.idCodeSet = true;
+                if (code == "ff") std::memset(f.idCode, 0xFF, 5);
+                else std::memcpy(f.idCode, code.data(), 5);
+            } else if (o == "--bad-address") f.badAddressBlock = number(value());
+            else if (o == "--bad-command") f.badCommandBlock = number(value());
+            else if (o == "--no-ack") f.noAckBlock = number(value());
+            else if (o == "--wrong-ack") f.wrongAckBlock = number(value());
+            else if (o == "--wrong-ack-byte") f.wrongAckByte = static_cast<uint8_t>(number(value(), 16));
+            else if (o == "--silent-after") f.silentAfterBlock = number(value());
+            else if (o == "--delay") f.answerDelayMs = number(value());
+            else if (o == "--program-delay") f.programDelayMs = number(value());
+            else if (o == "--entry-delay") f.entryDelayMs = number(value());
+            else if (o == "--no-entry-ack") f.noEntryAck = true;
+            else if (o == "--drop-ack") f.dropAckCommand = number(value());
+            else ADD_FAILURE() << "unknown lrsim option " << o;
+        }
+        if (!image.empty()) {
+            std::ifstream in(image, std::ios::binary);
+            in.read(reinterpret_cast<char*>(memory), lrsim::kMemorySize);
+            EXPECT_EQ(in.gcount(), lrsim::kMemorySize) << image;
+        } else {
+            lrsim::LoadBuiltinImage(memory, model);
+        }
+        port.pacing = pacing;
+        port.Start(memory, asleep, f);
+        SetSerialDevice(&port);
+        running = true;
     }
 
-    // Stops lrsim, which saves its memory. A paused lrsim is resumed first,
-    // and only then: a SIGCONT that came while it exits would cancel the
-    // stop its leak checker waits for.
+    // The radio goes away (its device is no longer there); its log and
+    // memory stay to be looked at.
     void Stop() {
-        if (pid <= 0) return;
-        if (paused) kill(pid, SIGCONT);
-        paused = false;
-        kill(pid, SIGTERM);
-        int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 1000 && (done = waitpid(pid, &status, WNOHANG)) == 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (done == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        pid = -1;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lrsim status " << status;
+        port.present = false;
+        running = false;
     }
 
     // The command log, one line per command.
-    std::vector<std::string> Log() const {
-        std::vector<std::string> lines;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Log() const { return port.log; }
 
-    // The memory lrsim saved when it was stopped (empty before).
+    // The radio's memory (empty before it was started).
     std::vector<uint8_t> SavedMemory() const {
-        std::ifstream in(savePath, std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::vector<uint8_t>(port.radio.memory, port.radio.memory + lrsim::kMemorySize);
     }
 
     // A memory file for --image.
@@ -210,7 +222,7 @@ inline void LoadPcData(const std::vector<uint8_t>& memory) {
     LoadWorkImage();
 }
 
-// Screens run against lrsim in real time. A key the script does not have
+// Screens run against the radio in process, on the virtual clock. A key the script does not have
 // ends the run at once (ScriptEnd), so a test sees the screen that waits.
 struct RadioLinkTest : ProgramTest {
     FreshHome home;  // a read keeps its backup here, never in the user's home
@@ -218,7 +230,7 @@ struct RadioLinkTest : ProgramTest {
 
     void SetUp() override {
         ProgramTest::SetUp();
-        h.realTime = true;
+        h.realTime = false;
         h.idleLimit = 0;
         comPort = 0;
         longWait = 0;

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-// The simulator is its own program; its pure part is compiled in here.
-#include "../../tools/lrsim/radio_sim.cpp"
+#include "radio_sim.h"
 
 namespace {
 

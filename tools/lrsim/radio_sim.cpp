@@ -47,7 +47,7 @@ void Answer(Radio& r, Reaction& out, int delayMs, const uint8_t* bytes, int coun
     out.answered = true;
     out.delayMs = delayMs;
     out.count = count;
-    memcpy(out.bytes, bytes, count);
+    memcpy(out.bytes, bytes, static_cast<size_t>(count));
 }
 
 void AnswerByte(Radio& r, Reaction& out, int delayMs, uint8_t byte) { Answer(r, out, delayMs, &byte, 1); }
@@ -89,8 +89,9 @@ void ShowCommand(const Command* c, const uint8_t* cmd, int len, char* text, size
     }
     for (int i = 0; i < len && used + 4 < size; i++) {
         const char* gap = i == 0 ? "" : " ";
-        if (i == 0 && isalpha(cmd[0])) used += snprintf(text + used, size - used, "%c", cmd[0]);
-        else used += snprintf(text + used, size - used, "%s%02X", gap, cmd[i]);
+        int n = i == 0 && isalpha(cmd[0]) ? snprintf(text + used, size - used, "%c", cmd[0])
+                                          : snprintf(text + used, size - used, "%s%02X", gap, cmd[i]);
+        used += static_cast<size_t>(n);
     }
 }
 
@@ -99,9 +100,9 @@ void ShowId(const uint8_t* id, int count, char* text, size_t size) {
     size_t used = 0;
     text[0] = '\0';
     for (int i = 0; i < count && used + 5 < size; i++) {
-        if (id[i] >= 0x20 && id[i] < 0x7F && id[i] != '\\')
-            used += snprintf(text + used, size - used, "%c", id[i]);
-        else used += snprintf(text + used, size - used, "\\x%02X", id[i]);
+        int n = id[i] >= 0x20 && id[i] < 0x7F && id[i] != '\\' ? snprintf(text + used, size - used, "%c", id[i])
+                                                               : snprintf(text + used, size - used, "\\x%02X", id[i]);
+        used += static_cast<size_t>(n);
     }
 }
 
