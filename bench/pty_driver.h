@@ -132,7 +132,8 @@ inline bool StartOnMainScreen(PtyProgram& p, const std::vector<std::pair<std::st
     if (bannerBytes) *bannerBytes = p.out.size();
     size_t before = p.out.size();
     p.Send("\r");
-    if (!p.WaitFor("Alt:Menu", 10000, before)) return false;
+    // "Alt:Menu", or "F12:Menu" where the terminal cannot report a lone Alt.
+    if (!p.WaitFor(":Menu", 10000, before)) return false;
     p.Read(300);
     if (mainBytes) *mainBytes = p.out.size() - before;
     return true;

@@ -71,9 +71,9 @@ const Operation kRound[] = {
     {"\x1b[A", nullptr},                  // Up
     {"\x1b[A", nullptr},                  // Up
     {"\x1b[24~", "File"},                 // F12: the menu bar
-    {"\x1b", "Alt:Menu"},                 // Esc: back
+    {"\x1b", ":Menu"},                    // Esc: back (Alt:Menu, or F12:Menu)
     {"\x1bOP", "Help"},                   // F1: help
-    {"\x1b", "Alt:Menu"},                 // Esc: back
+    {"\x1b", ":Menu"},                    // Esc: back (Alt:Menu, or F12:Menu)
 };
 
 }  // namespace

@@ -2,11 +2,13 @@
 // full frame (the banner's last cell drawn), for a terminal that answers
 // the start-up queries at once, after 30 ms, and never; each as a ratio to
 // a yardstick program that writes the same bytes without waiting for
-// anything (this benchmark started again as that program). Then the
+// anything (this benchmark started again as that program). The best run of
+// each is compared: a start of 2 ms meets the machine's scheduling noise,
+// which only ever adds. Then the
 // program's wake-ups while the banner waits for a key. Needs vcp58e built.
 //
-//   bench_startup           20 runs a case, 10 s on the banner
-//   bench_startup --short   7 runs a case, 3 s on the banner; exits 1 when
+//   bench_startup           30 runs a case, 10 s on the banner
+//   bench_startup --short   15 runs a case, 3 s on the banner; exits 1 when
 //                           a target is missed (as CI runs it)
 #include <algorithm>
 #include <cstring>
@@ -95,9 +97,12 @@ double TimeToFrame(const std::vector<std::string>& args, const std::string& home
     }
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
+double Best(const std::vector<double>& v) {
+    double best = -1;
+    for (double x : v) {
+        if (x > 0 && (best < 0 || x < best)) best = x;
+    }
+    return best;
 }
 
 }  // namespace
@@ -105,7 +110,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--yardstick") == 0) return Yardstick(argv[2]);
     bool brief = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-    const int runs = brief ? 7 : 20;
+    const int runs = brief ? 15 : 30;
     const int idleSeconds = brief ? 3 : 10;
 
     char dir[] = "/tmp/vcp58e-bench-XXXXXX";
@@ -130,7 +135,7 @@ int main(int argc, char** argv) {
     self[len] = 0;
 
     bool ok = true;
-    std::printf("start to first full frame in a pseudo-terminal (median of %d runs):\n", runs);
+    std::printf("start to first full frame in a pseudo-terminal (best of %d runs):\n", runs);
     const struct {
         const char* name;
         int answerMs;
@@ -143,7 +148,7 @@ int main(int argc, char** argv) {
             program.push_back(TimeToFrame({VCP58E_BINARY}, home, c.answerMs, a));
             yardstick.push_back(TimeToFrame({self, "--yardstick", frameFile}, home, c.answerMs, b));
         }
-        double p = Median(program), y = Median(yardstick), ratio = p / y;
+        double p = Best(program), y = Best(yardstick), ratio = p / y;
         bool met = p > 0 && y > 0 && ratio <= kTargetRatio;
         ok = ok && met;
         std::printf("  %-20s %7.1f ms, yardstick %7.1f ms, ratio %5.2f   (target <= %.1f)  %s\n", c.name, p, y, ratio,
@@ -169,5 +174,5 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
-    return brief && !ok ? 1 : 0;
+    return ok ? 0 : 1;
 }

@@ -56,14 +56,18 @@ void StartUp(int argc, char** argv) {
     AllocHelpBuffer();
     ExamineCommandLine(argc, argv);
     oldTypeData = 0;
-    // The default folders and the help file, where the default paths
-    // expect them, the first time the program runs on this machine.
-    FirstStartSetup();
     if (int error = ReadSetupFile()) ShowDiskError(error);
-    // The data folder the user works in may hold what a killed save left.
+}
+
+// Once the banner shows, so the first frame waits for nothing: the default
+// folders and the help file, where the default paths expect them, the first
+// time the program runs on this machine; and what a killed run left in the
+// folders the program writes.
+void PrepareFolders() {
+    FirstStartSetup();
     char folder[sizeof dataPath + 1] = {};
     std::memcpy(folder, dataPath, sizeof dataPath);
-    RemoveStaleTemporaries(folder);
+    RemoveStartDebris(folder);
 }
 
 void ShowBanner() {
@@ -130,6 +134,8 @@ void ExitProgram() {
 void RunProgram(int argc, char** argv) {
     StartUp(argc, argv);
     ShowBanner();
+    host().Present();  // the banner first: the folders' work follows it
+    PrepareFolders();
     WaitAnyKey();
     PrepareMainScreen();
     RunTopLevelLoop();

@@ -7,6 +7,7 @@ void RunProgram(int argc, char** argv);
 // The parts of the run, for tests and for the program itself.
 void StartUp(int argc, char** argv);
 void ShowBanner();
+void PrepareFolders();
 void PrepareMainScreen();
 void RunTopLevelLoop();
 void ExitProgram();

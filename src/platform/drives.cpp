@@ -292,8 +292,6 @@ static bool CutShortHelpFile(const std::string& help) {
 }
 
 void FirstStartSetup() {
-    // What an interrupted run left in the folders the program writes.
-    RemoveStaleTemporaryFiles(ProgramHome());
     std::string a = DriveFolder('A');
     if (!DirectoryExists(a)) {
         // A folder the user named for A: (a stick, say) that is not there
@@ -301,8 +299,6 @@ void FirstStartSetup() {
         if (UserDriveFolder('A') || !MakeFolders(a)) return;
     }
     if (!MakeDosFolder("A:\\VCP58E") || !MakeDosFolder("A:\\VCP58E\\DATA")) return;
-    RemoveStaleTemporaries("A:\\VCP58E");
-    RemoveStaleTemporaries("A:\\VCP58E\\DATA");
     if (kHelpFileSize == 0) return;
 
     std::string help;
@@ -316,4 +312,11 @@ void FirstStartSetup() {
     } else if (CutShortHelpFile(help)) {
         WriteFileSafely(help, kHelpFileData, kHelpFileSize);
     }
+}
+
+void RemoveStartDebris(const char* dataFolder) {
+    RemoveStaleTemporaryFiles(ProgramHome());
+    RemoveStaleTemporaries("A:\\VCP58E");
+    RemoveStaleTemporaries("A:\\VCP58E\\DATA");
+    RemoveStaleTemporaries(dataFolder);
 }

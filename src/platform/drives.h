@@ -53,12 +53,14 @@ FileStatus FindDosFiles(const char* dosDir, const char* ext, char (*names)[kDosN
 // name characters, optionally a point and one to three more.
 bool IsDosFileName(const char* name);
 
-// Every start: removes what an interrupted run left (stale temporary files
-// in the home, A:\VCP58E and A:\VCP58E\DATA), creates A:\VCP58E\DATA and
-// puts the help file the program carries into A:\VCP58E as VCP58E.HLP
-// unless a file of that name is there; a help file an interrupted install
-// cut short (the first bytes of the program's own, no more) is installed
-// again.
+// Every start: creates A:\VCP58E\DATA and puts the help file the program
+// carries into A:\VCP58E as VCP58E.HLP unless a file of that name is
+// there; a help file an interrupted install cut short (the first bytes of
+// the program's own, no more) is installed again.
 void FirstStartSetup();
+// Every start, once the banner shows: removes what an interrupted run left,
+// the stale temporary files in the home, A:\VCP58E, A:\VCP58E\DATA and
+// the data folder dataFolder (a DOS path).
+void RemoveStartDebris(const char* dataFolder);
 // Stale temporary files of the program in the folder a DOS path names.
 void RemoveStaleTemporaries(const char* dosFolder);

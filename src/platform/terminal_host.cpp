@@ -314,6 +314,7 @@ bool TerminalHost::Open() {
     mono_ = (monoSetting != nullptr && std::strcmp(monoSetting, "1") == 0) || colorMode_ == ColorMode::Mono;
 
     open_ = true;
+    holding_ = true;
     EnterTerminal();
     sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     if (console_) {
@@ -365,6 +366,10 @@ void TerminalHost::EnableKitty() {
 
 void TerminalHost::Close() {
     if (!open_) return;
+    if (holding_) {
+        holding_ = false;
+        Write(held_);
+    }
     // The terminal goes back to its normal mode with the key signals held,
     // and from then on they are ignored: the program ends as it was asked
     // to, not by a key typed into its last moments.
@@ -411,12 +416,25 @@ void TerminalHost::HandleSignals() {
 
 Cell* TerminalHost::VideoMemory() { return video_; }
 
-void TerminalHost::Write(const std::string& bytes) { WriteFd(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void TerminalHost::Write(const std::string& bytes) {
+    if (holding_) {
+        held_ += bytes;
+        return;
+    }
+    WriteFd(STDOUT_FILENO, bytes.data(), bytes.size());
+}
 
 bool TerminalHost::Small() const { return termCols_ < kScreenCols || termRows_ < kScreenRows; }
 
 void TerminalHost::Present() {
     if (!open_) return;
+    // What start-up wrote (the screen switch, the queries) goes out with the
+    // first frame, in the same write.
+    std::string start;
+    if (holding_) {
+        holding_ = false;
+        start.swap(held_);
+    }
     HandleSignals();
     if (Small()) {
         if (!noticeShown_) {
@@ -425,12 +443,14 @@ void TerminalHost::Present() {
             if (!resizeAsked_) out_ += kResizeRequest;
             resizeAsked_ = true;
             EncodeSmallNotice(termCols_, termRows_, out_);
+            out_.insert(0, start);
             Write(out_);
             noticeShown_ = true;
             // Keys typed ahead would act on a screen the user cannot see.
             DropQueuedKeys(queue_);
         }
         shownValid_ = false;
+        if (!start.empty()) Write(start);
         return;
     }
     if (noticeShown_) {
@@ -446,9 +466,10 @@ void TerminalHost::Present() {
         next_.cursorShape == shown_.cursorShape &&
         (next_.cursorShape == CursorShape::Hidden ||
          (next_.cursorCol == shown_.cursorCol && next_.cursorRow == shown_.cursorRow))) {
+        if (!start.empty()) Write(start);
         return;
     }
-    out_.clear();
+    out_ = start;
     EncodeFrame(shownValid_ ? &shown_ : nullptr, next_, colorMode_, pen_, out_);
     // One write for the whole change: the terminal never shows half of it.
     Write(out_);

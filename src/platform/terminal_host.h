@@ -85,6 +85,8 @@ struct TerminalHost : Host {
     int64_t lastInputMs_ = 0;
 
     bool open_ = false;
+    bool holding_ = false;  // start-up's bytes wait in held_ for the first frame
+    std::string held_;
     bool kitty_ = false;
     bool queriesPending_ = false;  // the start-up queries wait for their answers
     bool console_ = false;

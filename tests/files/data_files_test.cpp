@@ -323,6 +323,7 @@ TEST_F(DataFilesTest, KilledSavesLeaveAWholeFileAndNoDebris) {
         for (const auto& f : {data, home.path})
             for (const auto& e : fs::directory_iterator(f)) killedMidway += e.path().filename().string()[0] == '.';
         FirstStartSetup();  // the next start
+        RemoveStartDebris("A:\\VCP58E\\DATA");
         for (const auto& f : {data, home.path}) {
             for (const auto& e : fs::directory_iterator(f))
                 EXPECT_NE(e.path().filename().string()[0], '.') << "run " << run << ": " << e.path();

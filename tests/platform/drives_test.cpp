@@ -265,6 +265,7 @@ TEST_F(DrivesTest, AKilledHelpInstallLeavesNoDebris) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         FirstStartSetup();  // the next start
+        RemoveStartDebris("A:\\VCP58E\\DATA");
         std::ifstream in(help, std::ios::binary);
         std::string now((std::istreambuf_iterator<char>(in)), {});
         EXPECT_TRUE(now == whole) << "run " << run << ": " << now.size() << " bytes";
