@@ -18,10 +18,10 @@
 // --short: fewer runs (for CI). Needs lrsim built beside this benchmark (or
 // named by LRSIM) and vcp58e.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "core/program.h"
-#include "pty_driver.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "link/clone_transfer.h"
@@ -46,6 +45,7 @@
 #include "platform/pc_keys.h"
 #include "platform/scripted_host.h"
 #include "platform/serial_port.h"
+#include "pty_driver.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
@@ -53,8 +53,8 @@ extern char** environ;
 
 namespace {
 
-constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;         // start, 8 data, 2 stop bits
-constexpr double kPauseMs = 2048.0 * 1000.0 / 1193182.0;   // after each byte the PC sends
+constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;        // start, 8 data, 2 stop bits
+constexpr double kPauseMs = 2048.0 * 1000.0 / 1193182.0;  // after each byte the PC sends
 constexpr double kTargetRatio = 1.02;
 constexpr double kTargetExtraCpuMs = 5.0;
 int runCount = 5;
@@ -199,8 +199,7 @@ struct MinimalClient {
             if (write(fd, &bytes[i], 1) != 1) return false;
             int64_t until = Ns() + 1716400;
             timespec t = {static_cast<time_t>(until / 1000000000LL), static_cast<long>(until % 1000000000LL)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-            }
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {}
         }
         return true;
     }
@@ -355,7 +354,9 @@ int main(int argc, char** argv) {
             p.End();
             if (status != 0) {
                 std::fprintf(stderr, "clone_transfer: a transfer %s failed\n",
-                             status == 1 ? "in process" : status == 3 ? "of the yardstick" : "of vcp58e");
+                             status == 1   ? "in process"
+                             : status == 3 ? "of the yardstick"
+                                           : "of vcp58e");
                 status = 2;
             } else {
                 // Handshake: STX, the 8-character ID, ACK and the radio's

@@ -66,14 +66,14 @@ struct Operation {
 
 // One round: every operation leaves the main screen as it found it.
 const Operation kRound[] = {
-    {"\x1b[B", nullptr},                  // Down
-    {"\x1b[B", nullptr},                  // Down
-    {"\x1b[A", nullptr},                  // Up
-    {"\x1b[A", nullptr},                  // Up
-    {"\x1b[24~", "File"},                 // F12: the menu bar
-    {"\x1b", ":Menu"},                    // Esc: back (Alt:Menu, or F12:Menu)
-    {"\x1bOP", "Help"},                   // F1: help
-    {"\x1b", ":Menu"},                    // Esc: back (Alt:Menu, or F12:Menu)
+    {"\x1b[B", nullptr},   // Down
+    {"\x1b[B", nullptr},   // Down
+    {"\x1b[A", nullptr},   // Up
+    {"\x1b[A", nullptr},   // Up
+    {"\x1b[24~", "File"},  // F12: the menu bar
+    {"\x1b", ":Menu"},     // Esc: back (Alt:Menu, or F12:Menu)
+    {"\x1bOP", "Help"},    // F1: help
+    {"\x1b", ":Menu"},     // Esc: back (Alt:Menu, or F12:Menu)
 };
 
 }  // namespace
@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
     // A sanitizer build keeps freed memory in quarantine and the stack of
     // every allocation, which would pass for growth; the program's own
     // memory is what is measured.
-    if (!StartOnMainScreen(p, {{"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:malloc_context_size=0:detect_leaks=0"}})) {
+    if (!StartOnMainScreen(
+            p, {{"ASAN_OPTIONS",
+                 "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:malloc_context_size=0:detect_leaks=0"}})) {
         std::fprintf(stderr, "soak: vcp58e did not reach its main screen\n");
         return 1;
     }

@@ -65,8 +65,7 @@ template <typename F>
 void Screen(F run) {
     try {
         run();
-    } catch (const ScriptEnd&) {
-    }
+    } catch (const ScriptEnd&) {}
     ReleaseAllScreens();
     scripted.script.clear();
 }

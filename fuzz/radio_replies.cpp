@@ -124,8 +124,7 @@ template <typename F>
 void Screen(F run) {
     try {
         run();
-    } catch (const ScriptEnd&) {
-    }
+    } catch (const ScriptEnd&) {}
     ReleaseAllScreens();
     scripted.script.clear();
 }
@@ -192,17 +191,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Key(space);
             Key(space);
             Key(esc);
-        {
-            bool ended = false;
-            Screen([&] {
-                RunTestMode();
-                ended = true;
-            });
-            if (!(PcData::Now().work == before.work)) std::abort();
-            // Test mode is over: nothing is left armed for a killed program.
-            if (ended && SerialStopCommandsArmed()) std::abort();
-            SerialDisarmStopCommands();
-        }
+            {
+                bool ended = false;
+                Screen([&] {
+                    RunTestMode();
+                    ended = true;
+                });
+                if (!(PcData::Now().work == before.work)) std::abort();
+                // Test mode is over: nothing is left armed for a killed program.
+                if (ended && SerialStopCommandsArmed()) std::abort();
+                SerialDisarmStopCommands();
+            }
             break;
         default: {  // Identification, then one block read
             int mode = (data[0] >> 2) % 3;
@@ -212,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int r = ReadRadioBlock(address);
             // A failed block read touches at most its own 8 bytes.
             for (int i = 0; i < kImageSize; i++)
-                if ((i < address || i >= address + 8) && RadioImage[i] != before.radio[static_cast<size_t>(i)]) std::abort();
+                if ((i < address || i >= address + 8) && RadioImage[i] != before.radio[static_cast<size_t>(i)])
+                    std::abort();
             if (r == 1 && result < 0) std::abort();
             if (!(PcData::Now().work == before.work)) std::abort();
             break;

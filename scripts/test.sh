@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the include direction, builds everything
-# under AddressSanitizer and UndefinedBehaviorSanitizer with warnings as
-# errors, runs every test, runs each benchmark's short mode against its
-# target, then runs each fuzz target for a bounded time.
+# Installs what is missing, checks the include direction and the code's
+# layout, builds everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer with warnings as errors, runs every test, runs
+# each benchmark's short mode against its target, then runs each fuzz
+# target for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 jobs=$(nproc)
 
-# No folder of src/ includes from a folder above it.
+# No folder of src/ includes from a folder above it, and the code keeps
+# the layout .clang-format gives it.
 "$top/scripts/check_includes.sh"
+"$top/scripts/check_format.sh"
 
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVCP_SANITIZE=ON -DVCP_WERROR=ON
 cmake --build "$top/build-asan" -j "$jobs"

@@ -45,13 +45,13 @@ int ReadDataFile(const std::string& path, uint8_t* image, std::string* error) {
     FileStatus st = ReadFileBytes(path, buf, sizeof buf, &got);
     if (!st.ok) {
         *error = DirectoryExists(path) ? path + " is a folder, not a data file"
-                 : FileExists(path)   ? "cannot read " + path + ": check that you may read it"
-                                      : "no data file " + path + ": check the name and the folder";
+                 : FileExists(path)    ? "cannot read " + path + ": check that you may read it"
+                                       : "no data file " + path + ": check the name and the folder";
         return kExitFile;
     }
     if (got != kImageSize) {
-        *error = path + " holds " + std::to_string(got) + " bytes; a data file holds " +
-                 std::to_string(kImageSize) + " (save one from the program or with vcp58e read)";
+        *error = path + " holds " + std::to_string(got) + " bytes; a data file holds " + std::to_string(kImageSize) +
+                 " (save one from the program or with vcp58e read)";
         return kExitFile;
     }
     std::memcpy(image, buf, kImageSize);

@@ -110,7 +110,8 @@ int CommandImport(const CliOptions& o) {
     }
     uint8_t image[kImageSize];
     std::string error;
-    if (o.base.empty()) NewDataImage(image);
+    if (o.base.empty())
+        NewDataImage(image);
     else if (ReadDataFile(o.base, image, &error) != kExitOk) {
         Complain(error);
         return kExitFile;
@@ -202,7 +203,8 @@ int CommandPorts(const CliOptions&) {
         if (!p.chip.empty()) about += (about.empty() ? "" : ", ") + p.chip;
         if (!p.driver.empty()) about += " (driver " + p.driver + ")";
         if (!about.empty()) out += "  " + about;
-        if (p.accessible) out += "  [ok]";
+        if (p.accessible)
+            out += "  [ok]";
         else
             out += "  [no access: join the group " + p.group + " (sudo usermod -aG " + p.group +
                    " $USER), then log in again]";
@@ -219,7 +221,8 @@ int CommandBackups(const CliOptions&) {
         return kExitOk;
     }
     std::string out;
-    for (const BackupEntry& e : list) out += e.time + "  " + e.model + "  " + e.reason + "  " + BackupFolder() + "/" + e.name + "\n";
+    for (const BackupEntry& e : list)
+        out += e.time + "  " + e.model + "  " + e.reason + "  " + BackupFolder() + "/" + e.name + "\n";
     WriteOut(out);
     return kExitOk;
 }
@@ -267,11 +270,16 @@ int RunCommandLine(int argc, char** argv) {
         if (a == "--port") {
             if (!value(&v)) return UsageError(*s, "--port needs a device");
             o.ports.push_back(v);
-        } else if (a == "--json") o.json = true;
-        else if (a == "--quiet") o.quiet = true;
-        else if (a == "--force") o.force = true;
-        else if (a == "--no-verify") o.noVerify = true;
-        else if (a == "--csv") o.csv = true;
+        } else if (a == "--json")
+            o.json = true;
+        else if (a == "--quiet")
+            o.quiet = true;
+        else if (a == "--force")
+            o.force = true;
+        else if (a == "--no-verify")
+            o.noVerify = true;
+        else if (a == "--csv")
+            o.csv = true;
         else if (a == "--base") {
             if (!value(&o.base)) return UsageError(*s, "--base needs a data file");
         } else if (a == "-o" || a == "--output") {

@@ -2,17 +2,17 @@
 
 #include <cstring>
 
+#include "app/setup_screens.h"
 #include "core/program.h"
 #include "edit/key_features.h"
 #include "files/data_files.h"
 #include "files/file_dialogs.h"
 #include "link/clone_transfer.h"
+#include "platform/host.h"
 #include "service/frequency_table.h"
 #include "service/memory_map.h"
 #include "service/radio_function.h"
 #include "service/test_mode.h"
-#include "app/setup_screens.h"
-#include "platform/host.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -39,8 +39,8 @@ struct Menu {
 };
 
 const MenuItem kFileItems[] = {
-    {"New", 'N', 2, 2},      {"Load", 'L', 2, 3},      {"Save(=F4)", 'S', 2, 4},  {"save As", 'A', 7, 5},
-    {"Delete", 'D', 2, 6},   {"Print(=F5)", 'P', 2, 8}, {"Go to dos", 'G', 2, 10}, {"eXit (=F3)", 'X', 3, 11},
+    {"New", 'N', 2, 2},    {"Load", 'L', 2, 3},       {"Save(=F4)", 'S', 2, 4},  {"save As", 'A', 7, 5},
+    {"Delete", 'D', 2, 6}, {"Print(=F5)", 'P', 2, 8}, {"Go to dos", 'G', 2, 10}, {"eXit (=F3)", 'X', 3, 11},
 };
 const MenuItem kEditItems[] = {
     {"Key assignment", 'K', 8, 2},
@@ -48,7 +48,7 @@ const MenuItem kEditItems[] = {
 };
 // Rows 5 and 6 are the service items of "vexil"; "Memory map" follows them.
 const MenuItem kProgramItems[] = {
-    {"Read from radio", 'R', 14, 2}, {"Write to radio", 'W', 14, 3}, {"Test mode", 'T', 14, 4},
+    {"Read from radio", 'R', 14, 2},    {"Write to radio", 'W', 14, 3}, {"Test mode", 'T', 14, 4},
     {"rF frequency table", 'F', 15, 5}, {"rAdio function", 'A', 15, 6}, {"Memory map", 'M', 14, 0},
 };
 const MenuItem kSetupItems[] = {
@@ -63,14 +63,41 @@ const MenuItem kHelpItems[] = {
 
 const Menu kMenus[kMenuCount] = {
     {"File", 0, 0, 14, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xBF", 2, 10, kFileItems, {7, 9}},
-    {"Edit", 6, 6, 20, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", 8, 16,
-     kEditItems, {0, 0}},
-    {"Program", 12, 12, 27,
+    {"Edit",
+     6,
+     6,
+     20,
+     "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+     8,
+     16,
+     kEditItems,
+     {0, 0}},
+    {"Program",
+     12,
+     12,
+     27,
      "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-     14, 23, kProgramItems, {0, 0}},
-    {"Setup", 21, 21, 22, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", 23,
-     18, kSetupItems, {0, 0}},
-    {"F1=Help", 68, 62, 17, "\xDA\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4", 64, 13, kHelpItems,
+     14,
+     23,
+     kProgramItems,
+     {0, 0}},
+    {"Setup",
+     21,
+     21,
+     22,
+     "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+     23,
+     18,
+     kSetupItems,
+     {0, 0}},
+    {"F1=Help",
+     68,
+     62,
+     17,
+     "\xDA\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4",
+     64,
+     13,
+     kHelpItems,
      {0, 0}},
 };
 
@@ -202,8 +229,10 @@ void RunItem(int menu, int i) {
             }
             break;
         case kEdit:
-            if (i == 0) EditKeyAssignment();
-            else EditOptionalFeatures();
+            if (i == 0)
+                EditKeyAssignment();
+            else
+                EditOptionalFeatures();
             break;
         case kProgram:
             switch (ItemAt(menu, i).hot) {
@@ -221,9 +250,12 @@ void RunItem(int menu, int i) {
             }
             break;
         case kSetup:
-            if (i == 0) SetupComPort();
-            else if (i == 1) SetupDisplayMode();
-            else SetupHelpPath();
+            if (i == 0)
+                SetupComPort();
+            else if (i == 1)
+                SetupDisplayMode();
+            else
+                SetupHelpPath();
             break;
         case kHelp:
             lastKey = KeyF(1);

@@ -46,7 +46,8 @@ bool UsePort(const std::string& port, Outcome* out) {
     std::string group;
     switch (SerialDeviceProblem(out->port, &group)) {
         case kPortMissing:
-            out->error = "no such device " + out->port + ": run vcp58e ports to see the serial ports, then give one with --port";
+            out->error =
+                "no such device " + out->port + ": run vcp58e ports to see the serial ports, then give one with --port";
             break;
         case kPortNoAccess:
             out->error = "permission denied on " + out->port + ": join the group " + group + " (sudo usermod -aG " +
@@ -174,8 +175,10 @@ Outcome RunWrite(const CliOptions& o, const std::string& port, const uint8_t* fi
     if (!ReadAll(o, "Verifying", back, &out)) return out;
     if (!Compare(packed, back, &out)) {
         out.code = kExitMismatch;
-        out.error = "the radio differs from the data after the write: write again, and check the cable if it "
-                    "stays so (the radio's old memory is in " + out.backup + ")";
+        out.error =
+            "the radio differs from the data after the write: write again, and check the cable if it "
+            "stays so (the radio's old memory is in " +
+            out.backup + ")";
         return out;
     }
     out.verified = true;
@@ -202,8 +205,10 @@ int Report(const CliOptions& o, const char* command, const Outcome& r, JsonOut j
         return r.code;
     }
     for (const std::string& d : r.differences) WriteOut(d + "\n");
-    if (r.code == kExitOk) Say(success);
-    else Complain(std::string(command) + ": " + r.error);
+    if (r.code == kExitOk)
+        Say(success);
+    else
+        Complain(std::string(command) + ": " + r.error);
     return r.code;
 }
 
@@ -286,7 +291,8 @@ int CommandRead(const CliOptions& o) {
     }
     JsonOut j = OutcomeJson("read", r);
     if (r.code == kExitOk) j.Add("file", o.args[0]);
-    return Report(o, "read", r, j, "Read " + r.radioId + " from " + r.port + " into " + o.args[0] + " (backup " + r.backup + ")");
+    return Report(o, "read", r, j,
+                  "Read " + r.radioId + " from " + r.port + " into " + o.args[0] + " (backup " + r.backup + ")");
 }
 
 int CommandWrite(const CliOptions& o) {
@@ -356,11 +362,15 @@ int CommandFleet(const CliOptions& o) {
     std::vector<Outcome> results;
     auto record = [&](const Outcome& r) {
         results.push_back(r);
-        std::string line = LocalTimeStamp() + "," + r.port + "," + r.radioId + "," + ResultWord(r.code) + "," + r.checksum;
+        std::string line =
+            LocalTimeStamp() + "," + r.port + "," + r.radioId + "," + ResultWord(r.code) + "," + r.checksum;
         logLine(line + "\n");
         if (!o.json) {
-            if (r.code == kExitOk) Say("radio " + std::to_string(results.size()) + " on " + r.port + ": " + r.radioId + " ok, checksum " + r.checksum);
-            else Complain("radio " + std::to_string(results.size()) + " on " + r.port + ": " + r.error);
+            if (r.code == kExitOk)
+                Say("radio " + std::to_string(results.size()) + " on " + r.port + ": " + r.radioId + " ok, checksum " +
+                    r.checksum);
+            else
+                Complain("radio " + std::to_string(results.size()) + " on " + r.port + ": " + r.error);
         }
     };
     if (o.ports.size() <= 1) {
@@ -398,8 +408,10 @@ int CommandFleet(const CliOptions& o) {
     }
     int ok = 0, firstFailure = kExitOk;
     for (const Outcome& r : results) {
-        if (r.code == kExitOk) ok++;
-        else if (firstFailure == kExitOk) firstFailure = r.code;
+        if (r.code == kExitOk)
+            ok++;
+        else if (firstFailure == kExitOk)
+            firstFailure = r.code;
     }
     const int failed = static_cast<int>(results.size()) - ok;
     if (o.json) {

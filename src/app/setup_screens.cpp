@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "app/menu_bar.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "files/disk_checks.h"
 #include "ui/dialogs.h"
 #include "ui/field_editor.h"
 #include "ui/keyboard.h"
-#include "app/menu_bar.h"
 #include "ui/screen.h"
 
 namespace {
@@ -16,9 +16,7 @@ namespace {
 const char kTwoButtonHelp[] = "<-,->,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main";
 const char kTwoButtonShift[] = "Space,F2:Move";
 
-bool TogglesButton(int16_t key) {
-    return key == KeyLeft || key == KeyRight || key == KeyF2 || key == KeyShiftF2;
-}
+bool TogglesButton(int16_t key) { return key == KeyLeft || key == KeyRight || key == KeyF2 || key == KeyShiftF2; }
 
 void DrawPortWindow(int b) {
     SaveScreen(kSlotSetupPort);
@@ -161,9 +159,12 @@ void SetupDisplayMode() {
             continue;
         }
         if (lastKey == KeyEsc || lastKey == KeyAlt) return;
-        if (lastChar == 'C') b = 0;
-        else if (lastChar == 'B') b = 1;
-        else if (lastKey != KeyEnter) continue;
+        if (lastChar == 'C')
+            b = 0;
+        else if (lastChar == 'B')
+            b = 1;
+        else if (lastKey != KeyEnter)
+            continue;
 
         displayMode = static_cast<uint8_t>(b);
         if (b == 1) {

@@ -78,8 +78,7 @@ std::string KeepBackup(const uint8_t* image, const char* reason, std::string* er
     }
     LocalTime t = host().Now();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     std::string base = folder + "/" + ModelPart(image) + "-" + stamp + "-" + reason;
     for (int n = 1; n <= kMaxSuffix; n++) {
         std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + kExtension;

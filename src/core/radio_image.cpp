@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 uint8_t RadioImage[kImageSize];
 uint8_t WorkImage[kWorkSize];
 uint8_t TuningBlock[kTuningSize];
@@ -51,9 +50,7 @@ void SetNewData(int flag) {
     for (int c = 0; c < kChannels; c++) DefaultChannelCodes(c);
 }
 
-int CodeOffset(int channel, int code) {
-    return code < 8 ? kChCodes + 16 * channel + 2 * code : kChCode9 + 2 * channel;
-}
+int CodeOffset(int channel, int code) { return code < 8 ? kChCodes + 16 * channel + 2 * code : kChCode9 + 2 * channel; }
 
 uint16_t GetCode(int channel, int code) {
     int o = CodeOffset(channel, code);

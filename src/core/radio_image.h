@@ -6,23 +6,23 @@
 #include <cstdint>
 
 constexpr int kImageSize = 256;
-constexpr int kWorkSize = 0xF0;   // image bytes 0x00..0xEF
-constexpr int kTuningSize = 15;   // image bytes 0xF0..0xFE
+constexpr int kWorkSize = 0xF0;  // image bytes 0x00..0xEF
+constexpr int kTuningSize = 15;  // image bytes 0xF0..0xFE
 constexpr int kChannels = 4;
 constexpr int kFreqEntries = 9;
 constexpr int kCodesPerChannel = 9;
 
 // Image offsets (c = channel 0..3, i = frequency entry 0..8, k = code 0..8).
-constexpr int kChFreqNo = 0x00;       // + 2c
-constexpr int kChCodeSelect = 0x01;   // + 2c
-constexpr int kFreqStep = 0x10;       // + i
-constexpr int kFreqTable = 0x20;      // + 4i, 4 BCD bytes, lowest digits first
-constexpr int kChCodes = 0x50;        // + 16c + 2k for k 0..7
-constexpr int kChCode9 = 0x90;        // + 2c
-constexpr int kModelId = 0xD0;        // 8 characters, last character first
-constexpr int kRadioType2 = 0xD0;     // 0xD1 first character, 0xD0 second
-constexpr int kBandInfo = 0xD2;       // low nibble band code, high nibble entry count
-constexpr int kModelCode = 0xD3;      // 5 characters reversed: "0540P" is P0450
+constexpr int kChFreqNo = 0x00;      // + 2c
+constexpr int kChCodeSelect = 0x01;  // + 2c
+constexpr int kFreqStep = 0x10;      // + i
+constexpr int kFreqTable = 0x20;     // + 4i, 4 BCD bytes, lowest digits first
+constexpr int kChCodes = 0x50;       // + 16c + 2k for k 0..7
+constexpr int kChCode9 = 0x90;       // + 2c
+constexpr int kModelId = 0xD0;       // 8 characters, last character first
+constexpr int kRadioType2 = 0xD0;    // 0xD1 first character, 0xD0 second
+constexpr int kBandInfo = 0xD2;      // low nibble band code, high nibble entry count
+constexpr int kModelCode = 0xD3;     // 5 characters reversed: "0540P" is P0450
 constexpr int kMoniKey = 0xE0;
 constexpr int kTotTime = 0xE1;
 constexpr int kTotPreAlert = 0xE2;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/program.h"
-#include "platform/files.h"
 #include "platform/com_ports.h"
+#include "platform/files.h"
 
 uint8_t colDisplayBack;
 uint8_t colInputData;
@@ -145,8 +145,8 @@ int WriteSetupFile() {
     // user made read-only, or something that is no file in its place, is
     // left alone without a word; the settings of this run are then lost.
     diskErrorCode = 0;
-    FileStatus st = EnsureProgramHome() ? WriteFileSafely(SetupFilePath(), record, sizeof record)
-                                        : FileStatus{false, 3, false};
+    FileStatus st =
+        EnsureProgramHome() ? WriteFileSafely(SetupFilePath(), record, sizeof record) : FileStatus{false, 3, false};
     if (!st.ok && !st.readOnly && st.diskError) RecordDiskError(static_cast<uint8_t>(st.diskError));
     int error = diskErrorCode;
     diskErrorCode = 0;

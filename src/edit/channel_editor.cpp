@@ -130,10 +130,27 @@ void ValidateSelect(int r, const char* text) {
 }
 
 bool EndsSelectCell(int16_t key) {
-    static const int16_t keys[] = {KeyEsc,      KeyAlt,      7,           8,           10,         KeyUp,
-                                   KeyDown,     KeyLeft,     KeyRight,    KeyPgUp,     KeyPgDn,    KeyHome,
-                                   KeyEnd,      KeyShift,    KeyShiftF(3), KeyShiftF(4), KeyShiftF(5), KeyShiftF(6),
-                                   KeyShiftF(8), KeyShiftF(9), KeyShiftF(10)};
+    static const int16_t keys[] = {KeyEsc,
+                                   KeyAlt,
+                                   7,
+                                   8,
+                                   10,
+                                   KeyUp,
+                                   KeyDown,
+                                   KeyLeft,
+                                   KeyRight,
+                                   KeyPgUp,
+                                   KeyPgDn,
+                                   KeyHome,
+                                   KeyEnd,
+                                   KeyShift,
+                                   KeyShiftF(3),
+                                   KeyShiftF(4),
+                                   KeyShiftF(5),
+                                   KeyShiftF(6),
+                                   KeyShiftF(8),
+                                   KeyShiftF(9),
+                                   KeyShiftF(10)};
     for (int16_t k : keys) {
         if (k == key) return true;
     }

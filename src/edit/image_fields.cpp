@@ -118,13 +118,11 @@ std::string FrequencyText(const uint8_t* bcd) {
 std::string FriendlyText(const ImageField& f, const uint8_t* p) {
     switch (f.kind) {
         case FieldKind::FreqNo:
-        case FieldKind::Select:
-            return p[0] == 0xFF ? kNone : std::to_string(p[0]);
+        case FieldKind::Select: return p[0] == 0xFF ? kNone : std::to_string(p[0]);
         case FieldKind::Step:
             if (p[0] == 0xFF) return kNone;
             return p[0] <= 3 ? Trim(StepText(p[0])) : "";
-        case FieldKind::Frequency:
-            return FrequencyText(p);
+        case FieldKind::Frequency: return FrequencyText(p);
         case FieldKind::Code: {
             uint16_t word = static_cast<uint16_t>(p[0] | p[1] << 8);
             if (word == kNoCode) return kNone;
@@ -140,18 +138,13 @@ std::string FriendlyText(const ImageField& f, const uint8_t* p) {
             }
             return s;
         }
-        case FieldKind::MoniKey:
-            return p[0] < 4 ? kMoniTexts[p[0]] : "";
-        case FieldKind::Seconds:
-            return p[0] == 0 ? kOffText : std::to_string(p[0] * f.unit) + " s";
+        case FieldKind::MoniKey: return p[0] < 4 ? kMoniTexts[p[0]] : "";
+        case FieldKind::Seconds: return p[0] == 0 ? kOffText : std::to_string(p[0] * f.unit) + " s";
         case FieldKind::Number:
-        case FieldKind::Tuning:
-            return std::to_string(p[0]);
-        case FieldKind::TuningInv:
-            return std::to_string(255 - p[0]);
+        case FieldKind::Tuning: return std::to_string(p[0]);
+        case FieldKind::TuningInv: return std::to_string(255 - p[0]);
         case FieldKind::Hex:
-        case FieldKind::Byte:
-            return HexByte(p[0]);
+        case FieldKind::Byte: return HexByte(p[0]);
     }
     return "";
 }
@@ -316,11 +309,13 @@ std::vector<ImageField> BuildFields() {
     std::vector<ImageField> all;
     int at = 0;
     for (const ImageField& f : named) {
-        for (; at < f.offset; at++) all.push_back({"byte " + HexByte(static_cast<uint8_t>(at)), at, 1, FieldKind::Byte, 0, -1});
+        for (; at < f.offset; at++)
+            all.push_back({"byte " + HexByte(static_cast<uint8_t>(at)), at, 1, FieldKind::Byte, 0, -1});
         all.push_back(f);
         at = f.offset + f.size;
     }
-    for (; at < kImageSize; at++) all.push_back({"byte " + HexByte(static_cast<uint8_t>(at)), at, 1, FieldKind::Byte, 0, -1});
+    for (; at < kImageSize; at++)
+        all.push_back({"byte " + HexByte(static_cast<uint8_t>(at)), at, 1, FieldKind::Byte, 0, -1});
     return all;
 }
 
@@ -379,9 +374,12 @@ std::vector<std::string> ChannelCells(int c, const uint8_t* image) {
     uint8_t n = image[no->offset];
     const bool hasFreq = n != 0 && n != 0xFF;
     std::string freq = ChannelFrequencyText(c, image);
-    if (!hasFreq) cells.push_back("");
-    else if (freq == kNone || freq.empty() || freq[0] == '[') cells.push_back("#" + std::to_string(n));
-    else cells.push_back(freq);
+    if (!hasFreq)
+        cells.push_back("");
+    else if (freq == kNone || freq.empty() || freq[0] == '[')
+        cells.push_back("#" + std::to_string(n));
+    else
+        cells.push_back(freq);
     const ImageField* sel = FindImageField("ch " + std::to_string(c + 1) + " select No");
     std::string s = FieldText(*sel, image);
     cells.push_back(s == kNone ? "" : s);
@@ -451,9 +449,8 @@ bool ImportCsv(const std::vector<std::string>& lines, uint8_t* image, std::strin
                 }
                 continue;
             }
-            const ImageField* f =
-                i == 2 ? FindImageField(chName + " select No")
-                       : FindImageField(chName + " QT/DQT No." + std::to_string(i - 2));
+            const ImageField* f = i == 2 ? FindImageField(chName + " select No")
+                                         : FindImageField(chName + " QT/DQT No." + std::to_string(i - 2));
             std::string why;
             if (!ParseFieldText(*f, cells[i].empty() ? kNone : cells[i], work, &why)) {
                 *error = field + ": " + Quote(cells[i]) + " is not " + why;
@@ -501,8 +498,9 @@ bool ParseFieldText(const ImageField& f, const std::string& text, uint8_t* image
         std::memcpy(image + f.offset, value, static_cast<size_t>(f.size));
         return true;
     }
-    if (why) *why = std::string(Expected(f)) + ", or its " + std::to_string(f.size) + " byte" + (f.size > 1 ? "s" : "") +
-                    " in hex in brackets";
+    if (why)
+        *why = std::string(Expected(f)) + ", or its " + std::to_string(f.size) + " byte" + (f.size > 1 ? "s" : "") +
+               " in hex in brackets";
     return false;
 }
 

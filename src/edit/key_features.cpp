@@ -69,10 +69,10 @@ struct FeatureLine {
     const char* label;  // the whole row between the bars
     int hotCol;
     char hot;
-    int unit;           // seconds per stored step (1 for the squelch level)
-    int maximum;        // largest stored value
-    int typedMinimum;   // smallest typed value above Off (0: none)
-    uint8_t erased;     // what an erased 0xFF becomes
+    int unit;          // seconds per stored step (1 for the squelch level)
+    int maximum;       // largest stored value
+    int typedMinimum;  // smallest typed value above Off (0: none)
+    uint8_t erased;    // what an erased 0xFF becomes
 };
 
 const FeatureLine kLines[kFeatureRows] = {
@@ -99,7 +99,8 @@ void ApplyFeatureDefaults() {
     for (const FeatureLine& line : kLines) {
         if (WorkImage[line.offset] == kErased) WorkImage[line.offset] = line.erased;
     }
-    if (WorkImage[kSquelchLevel] > kLines[kSquelchRow].maximum) WorkImage[kSquelchLevel] = static_cast<uint8_t>(kLines[kSquelchRow].maximum);
+    if (WorkImage[kSquelchLevel] > kLines[kSquelchRow].maximum)
+        WorkImage[kSquelchLevel] = static_cast<uint8_t>(kLines[kSquelchRow].maximum);
 }
 
 // "%3d" of the seconds, or "Off"; out holds 4 bytes.

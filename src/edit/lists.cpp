@@ -78,7 +78,8 @@ void RowText(int listRow, char* out) {
 void DrawCodeFrame() {
     DrawWindow(kSlotCodeList, kCodeCol, kCodeTop, kCodeWidth, kCodeHeight, colWindow);
     PutText(kSlotCodeList, kCodeCol + 1, kCodeTop + 1, "      QT/DQT     ");
-    PutText(kSlotCodeList, kCodeCol, kCodeTop + 2, "\xC7\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xB6");
+    PutText(kSlotCodeList, kCodeCol, kCodeTop + 2,
+            "\xC7\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xB6");
     for (int r = kCellsTop; r <= kCellsBottom; r++) {
         PutText(kSlotCodeList, kCodeCol + 6, r, "\xB3");
         PutText(kSlotCodeList, kCodeCol + 12, r, "\xB3");
@@ -246,8 +247,8 @@ void ChooseCode(char* text) {
             case KeyRight: view.column = (view.column + 1) % 3; break;
             case KeyPgDn:
             case KeyF(7):  // a page down
-                view.firstRow = view.firstRow + kVisibleRows > kLastFirstRow ? kLastFirstRow
-                                                                              : view.firstRow + kVisibleRows;
+                view.firstRow =
+                    view.firstRow + kVisibleRows > kLastFirstRow ? kLastFirstRow : view.firstRow + kVisibleRows;
                 view.cursorRow = 0;
                 break;
             case KeyPgUp:

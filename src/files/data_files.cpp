@@ -19,7 +19,6 @@ char entryName[kDosNameSize];
 
 namespace {
 
-
 // A disk error the operation met: the box, a key, the code cleared.
 int ReportDiskError() {
     ShowDiskError(diskErrorCode);
@@ -183,14 +182,8 @@ int RunFileOperation(int op) {
         return 1;
     }
     switch (op) {
-        case FileLoad:
-            NoticeBox("Please wait for loading", "the data from disk.");
-            return LoadDataFile(entryName);
-        case FileDelete:
-            NoticeBox("Please wait for deleting", "the data from disk.");
-            return DeleteDataFile(entryName);
-        default:
-            NoticeBox("Please wait for saving", "the data to disk.");
-            return SaveDataFile(entryName);
+        case FileLoad: NoticeBox("Please wait for loading", "the data from disk."); return LoadDataFile(entryName);
+        case FileDelete: NoticeBox("Please wait for deleting", "the data from disk."); return DeleteDataFile(entryName);
+        default: NoticeBox("Please wait for saving", "the data to disk."); return SaveDataFile(entryName);
     }
 }

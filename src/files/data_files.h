@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern char entryName[13];   // the 8.3 name the next file operation works on
+extern char entryName[13];  // the 8.3 name the next file operation works on
 
 // FileOp
 constexpr int FileLoad = 0;
@@ -35,4 +35,3 @@ int SaveDataFile(const char* name);
 void TakeLoadedImage(const uint8_t* data, size_t got);
 // 0 deleted; 1 not deleted (a message only for a disk error).
 int DeleteDataFile(const char* name);
-

@@ -1,7 +1,7 @@
 #include "files/file_dialogs.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/program.h"
@@ -115,8 +115,9 @@ bool ReadDirectory() {
     }
     dirCount = count;
     // Plain byte order: digits before capital letters.
-    std::qsort(DirectoryList, static_cast<size_t>(dirCount), sizeof DirectoryList[0],
-               [](const void* a, const void* b) { return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)); });
+    std::qsort(DirectoryList, static_cast<size_t>(dirCount), sizeof DirectoryList[0], [](const void* a, const void* b) {
+        return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+    });
     return true;
 }
 

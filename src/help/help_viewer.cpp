@@ -25,7 +25,6 @@ namespace {
 // (kSlotHelpViewer, likewise), under the loading notice, and the print
 // dialog of the viewer.
 
-
 // A Ctrl-Z ends a text file.
 constexpr uint8_t kEndOfText = 0x1A;
 
@@ -69,7 +68,8 @@ constexpr IndexEntry kSetupEntries[] = {
     {"Display Color", kHelpPageDisplay, 0},
     {"Help Path", 0, kHelpTopicHelpPath},
 };
-constexpr IndexEntry kHelpEntries[] = {{"General Help", 0, kHelpTopicGeneral}, {"Keyboard Help", 0, kHelpTopicKeyboard}};
+constexpr IndexEntry kHelpEntries[] = {{"General Help", 0, kHelpTopicGeneral},
+                                       {"Keyboard Help", 0, kHelpTopicKeyboard}};
 constexpr IndexEntry kKeyEntries[] = {{"Moni Key", 0, kHelpTopicMoniKey}};
 constexpr int16_t kF = kHelpTopicFirstFeature;
 constexpr IndexEntry kFeatureEntries[] = {
@@ -83,18 +83,25 @@ constexpr IndexEntry kChannelEntries[] = {
 };
 constexpr int16_t kT = kHelpTopicFirstTuning;
 constexpr IndexEntry kTestEntries[] = {
-    {"Frequency Channel", 0, kHelpTopicTestChannel}, {"Signalling Tone", 0, kHelpTopicTestTone},
-    {"RF High Power", 0, kT},                        {"RF Low Power", 0, kT + 1},
-    {"Battery", 0, kT + 2},                          {"Squelch (Tight)", 0, kT + 3},
-    {"Squelch (Open)", 0, kT + 4},                   {"QT Deviation", 0, kT + 5},
-    {"DQT Deviation", 0, kT + 6},                    {"Print Tuning Data", 0, kT + 7},
+    {"Frequency Channel", 0, kHelpTopicTestChannel},
+    {"Signalling Tone", 0, kHelpTopicTestTone},
+    {"RF High Power", 0, kT},
+    {"RF Low Power", 0, kT + 1},
+    {"Battery", 0, kT + 2},
+    {"Squelch (Tight)", 0, kT + 3},
+    {"Squelch (Open)", 0, kT + 4},
+    {"QT Deviation", 0, kT + 5},
+    {"DQT Deviation", 0, kT + 6},
+    {"Print Tuning Data", 0, kT + 7},
 };
-constexpr IndexEntry kDisplayEntries[] = {{"Color Color", kHelpPageColors, 0}, {"Black Color", 0, kHelpTopicBlackColor}};
+constexpr IndexEntry kDisplayEntries[] = {{"Color Color", kHelpPageColors, 0},
+                                          {"Black Color", 0, kHelpTopicBlackColor}};
 constexpr int16_t kC = kHelpTopicFirstColor;
 constexpr IndexEntry kColorEntries[] = {
-    {"Display Back Color", 0, kC},           {"Input Data Color", 0, kC + 1},   {"Feature Highlight Color", 0, kC + 2},
-    {"Screen Bordor Inf. Color", 0, kC + 3}, {"Windows Menu Color", 0, kC + 4}, {"General Messege Color", 0, kC + 5},
-    {"Windows Color", 0, kC + 6},            {"Help Window Color", 0, kC + 7},
+    {"Display Back Color", 0, kC},          {"Input Data Color", 0, kC + 1},
+    {"Feature Highlight Color", 0, kC + 2}, {"Screen Bordor Inf. Color", 0, kC + 3},
+    {"Windows Menu Color", 0, kC + 4},      {"General Messege Color", 0, kC + 5},
+    {"Windows Color", 0, kC + 6},           {"Help Window Color", 0, kC + 7},
 };
 
 template <int N>
@@ -224,9 +231,7 @@ constexpr char kViewFirstKeyHelp[] = "\x18,\x19:Move  PgDn:Page Down  F5:Print  
 constexpr char kViewLastKeyHelp[] = "\x18,\x19:Move  PgUp:Page Up  F5:Print  Alt:Abort  Esc:Main";
 constexpr char kViewMiddleKeyHelp[] = "\x18,\x19:Move  PgUp:Page Up  PgDn:Page Down  F5:Print  Alt:Abort  Esc:Main";
 
-int LastPageTop(int topic) {
-    return static_cast<int>(TopicLineCount(topic) / kHelpPageLines * kHelpPageLines);
-}
+int LastPageTop(int topic) { return static_cast<int>(TopicLineCount(topic) / kHelpPageLines * kHelpPageLines); }
 
 void DrawViewerKeyHelp(int level, int topic, int top) {
     if (TopicLineCount(topic) < static_cast<uint32_t>(kHelpPageLines)) {
@@ -245,8 +250,10 @@ void ScrollViewer(int topic, int top, bool up) {
     char text[kViewWidth + 24];
     ViewerLineText(topic, up ? top + kHelpPageLines - 1 : top, text, sizeof text);
     SaveScreen(kSlotHelpViewer + 1);
-    if (up) ScrollUpLine(kSlotHelpViewer + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
-    else ScrollDownLine(kSlotHelpViewer + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
+    if (up)
+        ScrollUpLine(kSlotHelpViewer + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
+    else
+        ScrollDownLine(kSlotHelpViewer + 1, kViewLeft, kViewTop, kViewRight, kViewBottom, text);
     DrawViewerKeyHelp(kSlotHelpViewer + 1, topic, top);
     ShowScreen(kSlotHelpViewer + 1);
 }
@@ -419,8 +426,10 @@ void DrawHelpViewer(int level, int topic, int top) {
             if (d % kHelpPageLines == kHelpPageLines - 1) {
                 ViewerLineText(topic, d, text, sizeof text);
             } else {
-                if (!looked) have = FindHelpLine(topic, d - d / kHelpPageLines, &line);
-                else if (have) have = NextHelpLine(line, &line);
+                if (!looked)
+                    have = FindHelpLine(topic, d - d / kHelpPageLines, &line);
+                else if (have)
+                    have = NextHelpLine(line, &line);
                 looked = true;
                 if (have) CopyLine(line, text, sizeof text);
             }
@@ -478,20 +487,15 @@ void ViewHelpTopic(int topic) {
                 }
                 ShowViewer(topic, top);
                 break;
-            case KeyEsc:
-                DiscardScreen(kSlotHelpViewer);
-                return;
+            case KeyEsc: DiscardScreen(kSlotHelpViewer); return;
             case KeyAlt:
-            case KeyHandled:
-                ShowScreen(kSlotHelpViewer);
-                return;
+            case KeyHandled: ShowScreen(kSlotHelpViewer); return;
             case KeyShift:
                 SaveScreen(kSlotHelpViewer + 1);
                 RedrawKeyHelp(kSlotHelpViewer + 1);
                 ShowScreen(kSlotHelpViewer + 1);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -526,8 +530,10 @@ void ShowHelp() {
         const int topic = helpItem;
         SaveScreen(kSlotHelpIndex + 1);
         CopyScreen(kSlotHelpIndex + 1, kSlotHelpIndex);
-        if (helpItem == kHelpIndexItem) DrawHelpIndex(kSlotHelpIndex + 1, page.context, sel, first);
-        else DrawHelpTopicWindow(kSlotHelpIndex + 1, topic, top);
+        if (helpItem == kHelpIndexItem)
+            DrawHelpIndex(kSlotHelpIndex + 1, page.context, sel, first);
+        else
+            DrawHelpTopicWindow(kSlotHelpIndex + 1, topic, top);
         ShowScreen(kSlotHelpIndex + 1);
         ReadKey();
 
@@ -544,19 +550,14 @@ void ShowHelp() {
                 case KeyShiftF2:
                     if (top > 0) top--;
                     break;
-                case KeyHome:
-                    top = 0;
-                    break;
-                case KeyEnd:
-                    top = count > kTopicRows ? count - kTopicRows : 0;
-                    break;
+                case KeyHome: top = 0; break;
+                case KeyEnd: top = count > kTopicRows ? count - kTopicRows : 0; break;
                 case KeyHandled:  // F1: the index page with this topic's entry
                     sel = EntryOfTopic(page, topic);
                     first = FirstRowFor(page, sel);
                     helpItem = kHelpIndexItem;
                     break;
-                default:
-                    break;
+                default: break;
             }
             continue;
         }
@@ -572,9 +573,7 @@ void ShowHelp() {
                 if (sel < page.count - 1) sel++;
                 if (sel > first + kIndexRows - 1) first = sel - (kIndexRows - 1);
                 break;
-            case KeyHome:
-                sel = first = 0;
-                break;
+            case KeyHome: sel = first = 0; break;
             case KeyEnd:
                 sel = page.count - 1;
                 first = page.count > kIndexRows ? page.count - kIndexRows : 0;
@@ -602,8 +601,7 @@ void ShowHelp() {
                     first = FirstRowFor(parent, sel);
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     helpContext = savedContext;

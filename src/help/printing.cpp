@@ -24,8 +24,10 @@ constexpr char kOff[] = "Off";
 void (*reportSink)(uint8_t) = nullptr;
 
 void ReportPut(uint8_t c) {
-    if (reportSink) reportSink(c);
-    else PrinterPutChar(c);
+    if (reportSink)
+        reportSink(c);
+    else
+        PrinterPutChar(c);
 }
 
 void PrintChars(const char* text, size_t n) {
@@ -102,13 +104,17 @@ void PrintChannel(int c) {
     std::snprintf(text, sizeof text, "%2d", c + 1);
     PrintLine(0, 2, text);
     // A number beyond the table (foreign data) names no frequency.
-    if (hasFreq && freqNo <= kFreqEntries) FormatFrequency(freqNo - 1, text);
-    else std::snprintf(text, sizeof text, "%9s", "");
+    if (hasFreq && freqNo <= kFreqEntries)
+        FormatFrequency(freqNo - 1, text);
+    else
+        std::snprintf(text, sizeof text, "%9s", "");
     PrintLine(0, 1, text);
     PrintLine(0, 1, "");
     const int select = WorkImage[kChCodeSelect + 2 * c];
-    if (hasFreq && select != 0xFF) std::snprintf(text, sizeof text, "%2d", select);
-    else std::snprintf(text, sizeof text, "  ");
+    if (hasFreq && select != 0xFF)
+        std::snprintf(text, sizeof text, "%2d", select);
+    else
+        std::snprintf(text, sizeof text, "  ");
     PrintLine(0, 3, text);
     PrintLine(0, 4, " ");
     for (int k = 0; k < kCodesPerChannel; k++) {
@@ -225,12 +231,9 @@ void PrintTuningData() {
         bool inverted;
     };
     static const Row rows[7] = {
-        {"RF High Power               :", kTuneRfHigh, false},
-        {"RF Low Power                :", kTuneRfLow, false},
-        {"Battery                     :", kTuneBattery, true},
-        {"Squelch Level (Tight)       :", kTuneSqlTight, true},
-        {"Squelch Level (Open)        :", kTuneSqlOpen, true},
-        {"QT Deviation                :", kTuneQtDev, false},
+        {"RF High Power               :", kTuneRfHigh, false}, {"RF Low Power                :", kTuneRfLow, false},
+        {"Battery                     :", kTuneBattery, true}, {"Squelch Level (Tight)       :", kTuneSqlTight, true},
+        {"Squelch Level (Open)        :", kTuneSqlOpen, true}, {"QT Deviation                :", kTuneQtDev, false},
         {"DQT Deviation               :", kTuneDqtDev, false},
     };
     for (const Row& r : rows) {
@@ -279,9 +282,12 @@ void PrintReport(int level, int kind, int topic) {
             SaveScreen(level + 1);
             NoticeBox("Please wait for printing", kPrintingTexts[kind]);
             PrinterBeginJob();
-            if (kind == kReportHelpTopic) PrintHelpTopic(topic);
-            else if (kind == kReportEditData) PrintEditData();
-            else PrintTuningData();
+            if (kind == kReportHelpTopic)
+                PrintHelpTopic(topic);
+            else if (kind == kReportEditData)
+                PrintEditData();
+            else
+                PrintTuningData();
             // The hand-over can take a while: the notice is seen meanwhile.
             host().Present();
             if (PrinterEndJob()) {
@@ -297,6 +303,8 @@ void PrintReport(int level, int kind, int topic) {
         Beep(2);
         ok = ConfirmBox(level + 1, colError, "Error !!", "Printer not ready.", 1);
     }
-    if (lastKey == KeyEsc) DiscardScreen(level);
-    else ShowScreen(level);
+    if (lastKey == KeyEsc)
+        DiscardScreen(level);
+    else
+        ShowScreen(level);
 }

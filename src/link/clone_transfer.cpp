@@ -23,7 +23,6 @@ constexpr uint8_t kWriteCommand = 'W';
 constexpr uint8_t kBlockLength = 0x08;
 const uint8_t kWakeUp[7] = {'P', 'R', 'O', 'G', 'R', 'A', 'M'};
 
-
 bool Send(const uint8_t* bytes, int count) { return SendBytes(bytes, count) == 0; }
 bool SendByte(uint8_t b) { return Send(&b, 1); }
 bool Receive(uint8_t* buf, int count) { return ReceiveBytes(buf, count) == 0; }
@@ -255,8 +254,8 @@ int WriteRadioBlocks() {
 }
 
 void RunCloneTransfer(int direction) {
-    if (ConfirmBox(kSlotCloneConfirm, colWindow, direction == 0 ? "Read data from the radio." : "Write data to the radio.", "", 1) !=
-        1)
+    if (ConfirmBox(kSlotCloneConfirm, colWindow,
+                   direction == 0 ? "Read data from the radio." : "Write data to the radio.", "", 1) != 1)
         return;
     for (;;) {
         SaveScreen(kSlotCloneProgress);

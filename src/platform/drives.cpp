@@ -90,8 +90,8 @@ bool MakeFolders(const std::string& path) {
 
 bool Inside(const std::string& path, const std::string& root) {
     if (root == "/") return true;
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
+    return path == root ||
+           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 bool RealPath(const std::string& path, std::string* out) {
@@ -217,14 +217,15 @@ bool IsDosFileName(const char* name) {
             continue;
         }
         if (c >= 0x80 || !(std::isalnum(c) || std::strchr(kSpecial, c))) return false;
-        if (point) ext++;
-        else base++;
+        if (point)
+            ext++;
+        else
+            base++;
     }
     return base >= 1 && base <= 8 && ext <= 3 && (!point || ext >= 1);
 }
 
-FileStatus FindDosFiles(const char* dosDir, const char* ext, char (*names)[kDosNameSize], int max,
-                        int* count) {
+FileStatus FindDosFiles(const char* dosDir, const char* ext, char (*names)[kDosNameSize], int max, int* count) {
     *count = 0;
     std::string dir;
     FileStatus s = ResolveDosPath(dosDir, &dir);

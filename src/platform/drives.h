@@ -46,8 +46,7 @@ FileStatus DefaultDriveFreeBytes(uint64_t* freeBytes);
 // any case), in upper case, at most max of them, in the order the folder
 // gives them; a name met twice in different cases is listed once. ok false
 // when the folder cannot be read.
-FileStatus FindDosFiles(const char* dosDir, const char* ext, char (*names)[kDosNameSize], int max,
-                        int* count);
+FileStatus FindDosFiles(const char* dosDir, const char* ext, char (*names)[kDosNameSize], int max, int* count);
 
 // Whether name (without folder) is a valid DOS 8.3 file name: one to eight
 // name characters, optionally a point and one to three more.

@@ -60,19 +60,15 @@ int DiskErrorFromErrno(int err) {
         case EISDIR:
         case ENAMETOOLONG:
         case EEXIST:
-        case EINVAL:
-            return 0;
+        case EINVAL: return 0;
         case EROFS:
         case EACCES:
-        case EPERM:
-            return 1;
+        case EPERM: return 1;
         case ENODEV:
         case ENXIO:
         case EIO:
-        case ENOMEDIUM:
-            return 2;
-        default:
-            return 3;
+        case ENOMEDIUM: return 2;
+        default: return 3;
     }
 }
 
@@ -88,8 +84,8 @@ const char kTemporaryPrefix[] = ".vcp58e-";
 
 namespace {
 
-constexpr int kMaxLinks = 40;             // as the kernel follows them
-constexpr time_t kStaleSeconds = 60;      // a temporary file older than this is left over
+constexpr int kMaxLinks = 40;               // as the kernel follows them
+constexpr time_t kStaleSeconds = 60;        // a temporary file older than this is left over
 constexpr off_t kMaxInPlaceCopy = 1 << 24;  // bytes of an old file kept while it is rewritten
 
 std::string FolderOf(const std::string& path) {

@@ -65,7 +65,6 @@ extern const char kTemporaryPrefix[];
 // left: those older than a minute and those whose writer is gone.
 void RemoveStaleTemporaryFiles(const std::string& folder);
 
-
 // Appends the bytes to the file, which is created when missing.
 FileStatus AppendFileBytes(const std::string& path, const uint8_t* data, size_t len);
 

@@ -11,8 +11,7 @@ uint8_t ScanCodeOf(char c) {
         "\\zxcvbnm,./",  // 0x2B..0x35
     };
     static const uint8_t first[] = {0x01, 0x02, 0x10, 0x1E, 0x2B};
-    static const char* const shifted[] = {"", "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                          "|ZXCVBNM<>?"};
+    static const char* const shifted[] = {"", "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
     if (c == ' ') return scan::Space;
     if (c == '\r' || c == '\n') return scan::Enter;
     if (c == '\t') return scan::Tab;
@@ -29,15 +28,21 @@ uint8_t ScanCodeOf(char c) {
 KeyEvent FunctionKey(int n, uint8_t flags) {
     if (n == 11 || n == 12) {
         uint8_t s = n == 11 ? scan::F11 : scan::F12;
-        if (flags & kFlagAlt) s += 6;
-        else if (flags & kFlagCtrl) s += 4;
-        else if (flags & kFlagShift) s += 2;
+        if (flags & kFlagAlt)
+            s += 6;
+        else if (flags & kFlagCtrl)
+            s += 4;
+        else if (flags & kFlagShift)
+            s += 2;
         return {0, s};
     }
     uint8_t s = static_cast<uint8_t>(scan::F1 + n - 1);
-    if (flags & kFlagAlt) s = static_cast<uint8_t>(scan::AltF1 + n - 1);
-    else if (flags & kFlagCtrl) s = static_cast<uint8_t>(scan::CtrlF1 + n - 1);
-    else if (flags & kFlagShift) s = static_cast<uint8_t>(scan::ShiftF1 + n - 1);
+    if (flags & kFlagAlt)
+        s = static_cast<uint8_t>(scan::AltF1 + n - 1);
+    else if (flags & kFlagCtrl)
+        s = static_cast<uint8_t>(scan::CtrlF1 + n - 1);
+    else if (flags & kFlagShift)
+        s = static_cast<uint8_t>(scan::ShiftF1 + n - 1);
     return {0, s};
 }
 
@@ -46,7 +51,7 @@ KeyEvent CursorKey(uint8_t scanCode, uint8_t flags) {
         uint8_t plain, ctrl, alt;
     };
     static const Forms forms[] = {
-        {scan::Home, 0x77, 0x97}, {scan::Up, 0x8D, 0x98},  {scan::PgUp, 0x84, 0x99}, {scan::Left, 0x73, 0x9B},
+        {scan::Home, 0x77, 0x97},  {scan::Up, 0x8D, 0x98},  {scan::PgUp, 0x84, 0x99}, {scan::Left, 0x73, 0x9B},
         {scan::Right, 0x74, 0x9D}, {scan::End, 0x75, 0x9F}, {scan::Down, 0x91, 0xA0}, {scan::PgDn, 0x76, 0xA1},
         {scan::Ins, 0x92, 0xA2},   {scan::Del, 0x93, 0xA3},
     };

@@ -49,9 +49,16 @@ struct ChipName {
     const char* chip;
 };
 const ChipName kChips[] = {
-    {"ftdi_sio", "FTDI"},    {"pl2303", "Prolific"}, {"ch341", "CH340"},       {"ch341-uart", "CH340"},
-    {"cp210x", "CP210x"},    {"cdc_acm", "USB modem (CDC ACM)"},                {"serial8250", "built-in UART"},
-    {"8250", "built-in UART"}, {"mos7840", "MosChip"}, {"oti6858", "Ours Technology"},
+    {"ftdi_sio", "FTDI"},
+    {"pl2303", "Prolific"},
+    {"ch341", "CH340"},
+    {"ch341-uart", "CH340"},
+    {"cp210x", "CP210x"},
+    {"cdc_acm", "USB modem (CDC ACM)"},
+    {"serial8250", "built-in UART"},
+    {"8250", "built-in UART"},
+    {"mos7840", "MosChip"},
+    {"oti6858", "Ours Technology"},
 };
 
 bool SerialName(const std::string& name) {

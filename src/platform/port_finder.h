@@ -12,16 +12,16 @@
 #include <vector>
 
 struct SerialPortInfo {
-    std::string name;          // "ttyUSB0"
-    std::string device;        // the device path to give --port
-    std::string driver;        // kernel driver, e.g. "ftdi_sio"; empty when unknown
-    std::string chip;          // the chip family the driver serves: "FTDI", "Prolific", "CH340", "CP210x" ...
-    std::string vendorId;      // USB vendor and product IDs, 4 hex digits; empty when not USB
+    std::string name;      // "ttyUSB0"
+    std::string device;    // the device path to give --port
+    std::string driver;    // kernel driver, e.g. "ftdi_sio"; empty when unknown
+    std::string chip;      // the chip family the driver serves: "FTDI", "Prolific", "CH340", "CP210x" ...
+    std::string vendorId;  // USB vendor and product IDs, 4 hex digits; empty when not USB
     std::string productId;
     std::string manufacturer;  // USB strings where the device gives them
     std::string product;
-    bool accessible = false;   // this user may open it for reading and writing
-    std::string group;         // the group that owns the device
+    bool accessible = false;  // this user may open it for reading and writing
+    std::string group;        // the group that owns the device
 };
 
 // Every port found, sorted by name. Built-in ports (ttyS*) without a

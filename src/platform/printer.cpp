@@ -93,8 +93,7 @@ class SigpipeHeld {
             sigemptyset(&pipeOnly);
             sigaddset(&pipeOnly, SIGPIPE);
             struct timespec zero = {0, 0};
-            while (sigtimedwait(&pipeOnly, nullptr, &zero) < 0 && errno == EINTR) {
-            }
+            while (sigtimedwait(&pipeOnly, nullptr, &zero) < 0 && errno == EINTR) {}
         }
         sigprocmask(SIG_SETMASK, &old_, nullptr);
     }
@@ -158,14 +157,12 @@ void EndCommandGroup(pid_t pid, int graceMs) {
     for (int waited = 0; waited < graceMs; waited += 10) {
         siginfo_t info;
         info.si_pid = 0;
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            break;
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
         nanosleep(&step, nullptr);
     }
     kill(-pid, SIGKILL);
     int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 // The report goes to the command's standard input through a pipe, which

@@ -86,8 +86,10 @@ int64_t ScriptedHost::ClockNs() {
 
 void ScriptedHost::AdvanceNs(int64_t ns) {
     if (ns <= 0) return;
-    if (realTime) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
-    else virtualNs += ns;
+    if (realTime)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    else
+        virtualNs += ns;
 }
 
 uint32_t ScriptedHost::Ticks() { return static_cast<uint32_t>(static_cast<double>(ClockNs()) / 1e9 / kTickSeconds); }
@@ -112,7 +114,8 @@ void ScriptedHost::Speaker(bool on) {
 LocalTime ScriptedHost::Now() {
     if (!clockRuns) return now;
     // The time of day moves on with the virtual clock; the date stays.
-    int64_t ms = ((now.hour * 60 + now.minute) * 60 + now.second) * int64_t{1000} + now.millisecond + virtualNs / 1000000;
+    int64_t ms =
+        ((now.hour * 60 + now.minute) * 60 + now.second) * int64_t{1000} + now.millisecond + virtualNs / 1000000;
     ms %= int64_t{24} * 3600 * 1000;
     LocalTime t = now;
     t.millisecond = static_cast<int>(ms % 1000);

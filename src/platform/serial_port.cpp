@@ -34,8 +34,7 @@ timespec ToTimespec(int64_t ns) {
 // handler.
 void SleepUntilNs(int64_t deadlineNs) {
     timespec t = ToTimespec(deadlineNs);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {}
 }
 
 // The pacing pause must be exact: the kernel's default timer slack (50 us)
@@ -54,10 +53,10 @@ bool ValidPort(int port) { return port >= 0 && port < kSerialPortCount; }
 
 struct PortState {
     int fd = -1;
-    std::string path;          // the device the descriptor was opened on
-    bool noModemLines = false; // the device refused the modem-line ioctls
-    int held = -1;             // the byte the port holds, as a UART would; -1 none
-    termios before{};          // the device's settings when it was opened
+    std::string path;           // the device the descriptor was opened on
+    bool noModemLines = false;  // the device refused the modem-line ioctls
+    int held = -1;              // the byte the port holds, as a UART would; -1 none
+    termios before{};           // the device's settings when it was opened
 };
 
 PortState ports[kSerialPortCount];
@@ -117,7 +116,8 @@ struct TermiosDevice : SerialDevice {
         if (ioctl(p.fd, TIOCMBIS, &dtr) != 0 || ioctl(p.fd, TIOCMBIC, &rts) != 0) {
             if (GoneAway(errno)) ClosePort(port);
             // A pseudo-terminal has no modem lines; ask it no more.
-            else p.noModemLines = true;
+            else
+                p.noModemLines = true;
         }
     }
 
@@ -218,8 +218,7 @@ struct TermiosDevice : SerialDevice {
         if (errno == EAGAIN || errno == EINTR) {
             // The output queue is full: give the line a moment, then once more.
             pollfd p = {fd, POLLOUT, 0};
-            if (poll(&p, 1, kSerialAttemptMs) > 0 && (p.revents & POLLOUT) != 0 && write(fd, &byte, 1) == 1)
-                return 0;
+            if (poll(&p, 1, kSerialAttemptMs) > 0 && (p.revents & POLLOUT) != 0 && write(fd, &byte, 1) == 1) return 0;
             if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return 1;
         } else if (!GoneAway(errno)) {
             SleepAttempt();
@@ -309,8 +308,7 @@ struct Trace {
                     if (localtime_r(&t, &local) != nullptr) strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
                     char line[128];
                     int n = snprintf(line, sizeof line, "# vcp58e serial trace %s: > to the radio, < from it\n", when);
-                    if (write(fd, line, static_cast<size_t>(n)) < 0) {
-                    }
+                    if (write(fd, line, static_cast<size_t>(n)) < 0) {}
                 }
             }
         }
@@ -327,8 +325,7 @@ struct Trace {
                      static_cast<long long>(ns / 1000 % 1000), direction, bytes[i]);
             text += line;
         }
-        if (write(fd, text.data(), text.size()) < 0) {
-        }
+        if (write(fd, text.data(), text.size()) < 0) {}
     }
 
     void Reset() {

@@ -258,8 +258,7 @@ void WriteFd(int fd, const char* data, size_t len) {
 
 void DrainPipe() {
     char buf[64];
-    while (read(gPipe[0], buf, sizeof buf) > 0) {
-    }
+    while (read(gPipe[0], buf, sizeof buf) > 0) {}
 }
 
 termios RawMode(const termios& t) {
@@ -508,8 +507,10 @@ void TerminalHost::TakeEvents() {
     for (const InputEvent& e : decoded_) {
         switch (e.kind) {
             case InputKind::Key:
-                if (!Small()) queue_.events.push_back(e);
-                else if (e.key.ch == 0x03) OnEndSignal(SIGINT);
+                if (!Small())
+                    queue_.events.push_back(e);
+                else if (e.key.ch == 0x03)
+                    OnEndSignal(SIGINT);
                 break;
             case InputKind::Flags:
                 if (!Small()) queue_.events.push_back(e);

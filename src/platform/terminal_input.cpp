@@ -94,16 +94,22 @@ constexpr uint16_t kHeldAlt = (1 << 2) | (1 << 8);
 void SyncKittyFlags(InputDecoder& d, int mods, int ownCategory, std::vector<InputEvent>& out) {
     uint16_t& held = d.heldModifiers;
     if (ownCategory != 0) {
-        if (!(mods & kModShift)) held &= static_cast<uint16_t>(~(kHeldLeftShift | kHeldRightShift));
-        else if (!(held & (kHeldLeftShift | kHeldRightShift))) held |= kHeldLeftShift;
+        if (!(mods & kModShift))
+            held &= static_cast<uint16_t>(~(kHeldLeftShift | kHeldRightShift));
+        else if (!(held & (kHeldLeftShift | kHeldRightShift)))
+            held |= kHeldLeftShift;
     }
     if (ownCategory != 1) {
-        if (!(mods & kModCtrl)) held &= static_cast<uint16_t>(~kHeldCtrl);
-        else if (!(held & kHeldCtrl)) held |= 1 << 1;
+        if (!(mods & kModCtrl))
+            held &= static_cast<uint16_t>(~kHeldCtrl);
+        else if (!(held & kHeldCtrl))
+            held |= 1 << 1;
     }
     if (ownCategory != 2) {
-        if (!(mods & kModAlt)) held &= static_cast<uint16_t>(~kHeldAlt);
-        else if (!(held & kHeldAlt)) held |= 1 << 2;
+        if (!(mods & kModAlt))
+            held &= static_cast<uint16_t>(~kHeldAlt);
+        else if (!(held & kHeldAlt))
+            held |= 1 << 2;
     }
     uint8_t flags = d.flags & static_cast<uint8_t>(~(kFlagShift | kFlagCtrl | kFlagAlt | kFlagNumLock | kFlagCapsLock));
     if (held & kHeldLeftShift) flags |= kFlagLeftShift;
@@ -180,17 +186,38 @@ bool CharToBios(const TermKey& k, bool shift, bool ctrl, bool alt, KeyEvent& key
         n.cp = 0;
         switch (c) {
             case 0x0D: n.named = kEnter; break;
-            case 0x0A: n.named = kEnter; ctrl = true; break;
+            case 0x0A:
+                n.named = kEnter;
+                ctrl = true;
+                break;
             case 0x09: n.named = kTab; break;
             case 0x08:
             case 0x7F: n.named = kBackspace; break;
             case 0x1B: n.named = kEscape; break;
-            case 0x00: n.cp = '2'; ctrl = true; break;
-            case 0x1C: n.cp = '\\'; ctrl = true; break;
-            case 0x1D: n.cp = ']'; ctrl = true; break;
-            case 0x1E: n.cp = '6'; ctrl = true; break;
-            case 0x1F: n.cp = '-'; ctrl = true; break;
-            default: n.cp = 'a' + c - 1; ctrl = true; break;
+            case 0x00:
+                n.cp = '2';
+                ctrl = true;
+                break;
+            case 0x1C:
+                n.cp = '\\';
+                ctrl = true;
+                break;
+            case 0x1D:
+                n.cp = ']';
+                ctrl = true;
+                break;
+            case 0x1E:
+                n.cp = '6';
+                ctrl = true;
+                break;
+            case 0x1F:
+                n.cp = '-';
+                ctrl = true;
+                break;
+            default:
+                n.cp = 'a' + c - 1;
+                ctrl = true;
+                break;
         }
         if (n.named != kNone) return NamedToBios(n, shift, ctrl, alt, key);
         return CharToBios(n, shift, ctrl, alt, key);
@@ -211,11 +238,11 @@ bool CharToBios(const TermKey& k, bool shift, bool ctrl, bool alt, KeyEvent& key
 }
 
 bool NamedToBios(const TermKey& k, bool shift, bool ctrl, bool alt, KeyEvent& key) {
-    static const uint8_t cursorScan[] = {0, scan::Up, scan::Down, scan::Right, scan::Left, scan::Home,
-                                         scan::End, scan::PgUp, scan::PgDn, scan::Ins, scan::Del};
+    static const uint8_t cursorScan[] = {0,         scan::Up,   scan::Down, scan::Right, scan::Left, scan::Home,
+                                         scan::End, scan::PgUp, scan::PgDn, scan::Ins,   scan::Del};
     // Keypad keys: their scan codes, and what they are without Num Lock.
-    static const uint8_t kpScan[] = {scan::Ins,  scan::End, scan::Down, scan::PgDn,  scan::Left,
-                                     scan::Keypad5, scan::Right, scan::Home, scan::Up, scan::PgUp};
+    static const uint8_t kpScan[] = {scan::Ins,     scan::End,   scan::Down, scan::PgDn, scan::Left,
+                                     scan::Keypad5, scan::Right, scan::Home, scan::Up,   scan::PgUp};
     Named n = k.named;
     if (n >= kUp && n <= kDel) {
         key = CursorKey(cursorScan[n], BiosFlags(shift, ctrl, alt));
@@ -245,21 +272,31 @@ bool NamedToBios(const TermKey& k, bool shift, bool ctrl, bool alt, KeyEvent& ke
     }
     switch (n) {
         case kTab:
-            if (alt) key = {0, 0xA5};
-            else if (ctrl) key = {0, 0x94};
-            else if (shift) key = {0, scan::Tab};
-            else key = {0x09, scan::Tab};
+            if (alt)
+                key = {0, 0xA5};
+            else if (ctrl)
+                key = {0, 0x94};
+            else if (shift)
+                key = {0, scan::Tab};
+            else
+                key = {0x09, scan::Tab};
             return true;
         case kEnter:
         case kKpEnter:
-            if (alt) key = {0, static_cast<uint8_t>(n == kEnter ? scan::Enter : 0xA6)};
-            else if (ctrl) key = {0x0A, scan::Enter};
-            else key = {0x0D, scan::Enter};
+            if (alt)
+                key = {0, static_cast<uint8_t>(n == kEnter ? scan::Enter : 0xA6)};
+            else if (ctrl)
+                key = {0x0A, scan::Enter};
+            else
+                key = {0x0D, scan::Enter};
             return true;
         case kBackspace:
-            if (alt) key = {0, scan::Backspace};
-            else if (ctrl) key = {0x7F, scan::Backspace};
-            else key = {0x08, scan::Backspace};
+            if (alt)
+                key = {0, scan::Backspace};
+            else if (ctrl)
+                key = {0x7F, scan::Backspace};
+            else
+                key = {0x08, scan::Backspace};
             return true;
         case kEscape: key = alt ? KeyEvent{0, scan::Esc} : KeyEvent{0x1B, scan::Esc}; return true;
         case kKpDivide: key = {'/', 0x35}; return true;
@@ -416,8 +453,10 @@ void KittyKey(InputDecoder& d, const Params& p, bool escPrefix, std::vector<Inpu
     int event = Get(p, 1, 1, 1);
     if (code >= kKittyLeftShift && code < kKittyLeftShift + 12) {
         int bit = code - kKittyLeftShift;
-        if (event == 3) d.heldModifiers &= static_cast<uint16_t>(~(1u << bit));
-        else d.heldModifiers |= static_cast<uint16_t>(1u << bit);
+        if (event == 3)
+            d.heldModifiers &= static_cast<uint16_t>(~(1u << bit));
+        else
+            d.heldModifiers |= static_cast<uint16_t>(1u << bit);
         SyncKittyFlags(d, mods, bit % 6, out);
         return;
     }
@@ -434,8 +473,10 @@ void KittyKey(InputDecoder& d, const Params& p, bool escPrefix, std::vector<Inpu
         case 127:
         case 8: k.named = kBackspace; break;
         default:
-            if (code >= 57399 && code <= 57408) k.named = static_cast<Named>(kKp0 + code - 57399);
-            else if (code >= 57409 && code <= 57416) k.named = static_cast<Named>(kKpDecimal + code - 57409);
+            if (code >= 57399 && code <= 57408)
+                k.named = static_cast<Named>(kKp0 + code - 57399);
+            else if (code >= 57409 && code <= 57416)
+                k.named = static_cast<Named>(kKpDecimal + code - 57409);
             else if (code >= 57417 && code <= 57427) {
                 static const Named nav[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel, kBegin};
                 k.named = nav[code - 57417];
@@ -511,8 +552,10 @@ const FinalKey* FindFinalKey(uint8_t final, uint8_t form) {
 void InterpretCsi(InputDecoder& d, const Params& p, uint8_t final, bool escPrefix, std::vector<InputEvent>& out) {
     if (p.bad) return;
     if (p.marker == '?') {
-        if (final == 'u') Emit(out, InputKind::KittyReply);
-        else if (final == 'c') Emit(out, InputKind::DeviceAttributes);
+        if (final == 'u')
+            Emit(out, InputKind::KittyReply);
+        else if (final == 'c')
+            Emit(out, InputKind::DeviceAttributes);
         return;
     }
     if (p.marker != 0) return;
@@ -597,8 +640,10 @@ int ParseSequence(InputDecoder& d, const uint8_t* b, int len, bool escPrefix, st
         if (param) continue;
         if (!IsFinal(c)) return i;  // broken off: drop what came so far
         Params p = ParseParams(b + 2, i - 2);
-        if (csi) InterpretCsi(d, p, c, escPrefix, out);
-        else InterpretSs3(d, p, c, escPrefix, out);
+        if (csi)
+            InterpretCsi(d, p, c, escPrefix, out);
+        else
+            InterpretSs3(d, p, c, escPrefix, out);
         return i + 1;
     }
     return 0;
@@ -611,9 +656,12 @@ int ParseSequence(InputDecoder& d, const uint8_t* b, int len, bool escPrefix, st
 int ParseOscReply(const uint8_t* b, int len, std::vector<InputEvent>& out) {
     for (int i = 2; i < len; i++) {
         int end = 0;
-        if (b[i] == 0x07) end = i + 1;
-        else if (b[i] == kEsc && i + 1 < len) end = b[i + 1] == '\\' ? i + 2 : i;
-        else if (b[i] == kEsc) return 0;
+        if (b[i] == 0x07)
+            end = i + 1;
+        else if (b[i] == kEsc && i + 1 < len)
+            end = b[i + 1] == '\\' ? i + 2 : i;
+        else if (b[i] == kEsc)
+            return 0;
         if (end == 0) continue;
         if (end > i && i >= 4 && b[2] == '4' && b[3] == ';') Emit(out, InputKind::ColorReply);
         return end;
@@ -710,8 +758,8 @@ int DecodePendingMs(const InputDecoder& d) {
 }
 
 void DecodeTimeout(InputDecoder& d, std::vector<InputEvent>& out) {
-    bool loneEsc = d.pendingLen > 0 && d.pending[0] == kEsc &&
-                   (d.pendingLen == 1 || (d.pendingLen == 2 && d.pending[1] == kEsc));
+    bool loneEsc =
+        d.pendingLen > 0 && d.pending[0] == kEsc && (d.pendingLen == 1 || (d.pendingLen == 2 && d.pending[1] == kEsc));
     if (loneEsc) {
         for (int i = 0; i < d.pendingLen; i++) DeliverNamed(d, kEscape, 0, 1, false, out);
     }
@@ -771,8 +819,10 @@ KeyEvent TakeQueuedKey(KeyQueue& q) {
 
 void DropQueuedKeys(KeyQueue& q) {
     for (auto it = q.events.begin(); it != q.events.end();) {
-        if (it->kind == InputKind::Key) it = q.events.erase(it);
-        else ++it;
+        if (it->kind == InputKind::Key)
+            it = q.events.erase(it);
+        else
+            ++it;
     }
     q.offered = false;
     q.offeredAgain = 0;

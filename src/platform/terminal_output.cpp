@@ -111,9 +111,12 @@ void AppendMono(uint8_t attr, std::string& out) {
     int fg = attr & 7, bg = (attr >> 4) & 7;
     out += "\x1b[0";
     if (attr & 8) out += ";1";
-    if (bg == 7 && fg == 0) out += ";7";
-    else if (fg == 0 && bg == 0) out += ";8";
-    else if (fg == 1 && bg == 0) out += ";4";
+    if (bg == 7 && fg == 0)
+        out += ";7";
+    else if (fg == 0 && bg == 0)
+        out += ";8";
+    else if (fg == 1 && bg == 0)
+        out += ";4";
     if (attr & 0x80) out += ";5";
     out += 'm';
 }
@@ -171,7 +174,8 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 bool TermHasColors(const char* term) {
     if (term == nullptr || *term == '\0') return false;
-    static const char* const plain[] = {"dumb", "vt52", "vt100", "vt102", "vt220", "vt320", "vt420", "ansi-m", "linux-m"};
+    static const char* const plain[] = {"dumb",  "vt52",  "vt100",  "vt102",  "vt220",
+                                        "vt320", "vt420", "ansi-m", "linux-m"};
     for (const char* p : plain) {
         if (std::strcmp(term, p) == 0) return false;
     }
@@ -192,11 +196,16 @@ bool EndsWith(const char* value, const char* tail) {
 }
 
 bool ForcedMode(const char* forced, ColorMode& mode) {
-    if (Is(forced, "24bit") || Is(forced, "truecolor")) mode = ColorMode::Truecolor;
-    else if (Is(forced, "256")) mode = ColorMode::Xterm256;
-    else if (Is(forced, "16")) mode = ColorMode::Ansi16;
-    else if (Is(forced, "mono")) mode = ColorMode::Mono;
-    else return false;
+    if (Is(forced, "24bit") || Is(forced, "truecolor"))
+        mode = ColorMode::Truecolor;
+    else if (Is(forced, "256"))
+        mode = ColorMode::Xterm256;
+    else if (Is(forced, "16"))
+        mode = ColorMode::Ansi16;
+    else if (Is(forced, "mono"))
+        mode = ColorMode::Mono;
+    else
+        return false;
     return true;
 }
 
@@ -334,9 +343,8 @@ std::vector<std::string> SmallNoticeLines(int cols, int rows) {
     char size[24];
     std::snprintf(size, sizeof size, "%d x %d.", cols, rows);
     // "80 x 25" and the size stay whole on one line.
-    const std::string words[] = {"VCP-58E", "needs", "a", "terminal", "of",      "80 x 25", "or",
-                                 "more;",   "this",  "one", "is",     size,      "Please",  "enlarge",
-                                 "it."};
+    const std::string words[] = {"VCP-58E", "needs", "a",  "terminal", "of",     "80 x 25", "or", "more;",
+                                 "this",    "one",   "is", size,       "Please", "enlarge", "it."};
     std::vector<std::string> lines;
     if (cols < 1 || rows < 1) return lines;
     std::string line;

@@ -41,8 +41,7 @@ int FinishWorker(Worker* worker, std::string* result) {
     close(worker->fd);
     worker->fd = -1;
     int status = 0;
-    while (waitpid(worker->pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(worker->pid, &status, 0) < 0 && errno == EINTR) {}
     worker->pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -17,17 +17,17 @@ uint8_t pendingStep;
 
 namespace {
 
-constexpr int kMessageUnder = 14; // the screen under the "Invalid Data" box
+constexpr int kMessageUnder = 14;  // the screen under the "Invalid Data" box
 constexpr int kLeft = 7;
 constexpr int kTop = 7;
 constexpr int kWidth = 68;
 constexpr int kHeight = 9;
-constexpr int kFirstRow = 10;     // row of entries 1 and 6
-constexpr int kLeftRows = 5;      // entries 1..5
-constexpr int kRightRows = 4;     // entries 6..9
+constexpr int kFirstRow = 10;  // row of entries 1 and 6
+constexpr int kLeftRows = 5;   // entries 1..5
+constexpr int kRightRows = 4;  // entries 6..9
 constexpr int kColumns = 4;
 constexpr int kFreqWidth = 9;
-constexpr int kStepCellWidth = 7; // "[12.5k]"
+constexpr int kStepCellWidth = 7;  // "[12.5k]"
 constexpr uint8_t kEmpty = 0xFF;
 
 // Columns of the two halves of a screen row.
@@ -65,8 +65,7 @@ void DrawTable() {
     DrawEdgeRowAttr(kSlotFreqTable, kLeft, kTop + 2, colWindow, kWidth, frame::kDoubleSeparator);
     for (int r = 0; r < kLeftRows; r++) {
         char line[80];
-        std::snprintf(line, sizeof line,
-                      " %2d [         ]MHz STEP [     ]   %2d [         ]MHz STEP [     ]  ", r + 1,
+        std::snprintf(line, sizeof line, " %2d [         ]MHz STEP [     ]   %2d [         ]MHz STEP [     ]  ", r + 1,
                       r + 1 + kLeftRows);
         PutText(kSlotFreqTable, kLeft + 1, kFirstRow + r, line);
     }

@@ -36,11 +36,8 @@ struct FunctionItem {
 };
 
 const FunctionItem kItemLines[kItems] = {
-    {"  Radio Type 1  : [      ]   ", 8},
-    {"  Radio Type 2  : [  ]       ", 0},
-    {"  Low key       : [       ]  ", 9},
-    {"  IF Frequency  : [     ]MHz ", 7},
-    {"  Self-Program  : [       ]  ", 9},
+    {"  Radio Type 1  : [      ]   ", 8}, {"  Radio Type 2  : [  ]       ", 0}, {"  Low key       : [       ]  ", 9},
+    {"  IF Frequency  : [     ]MHz ", 7}, {"  Self-Program  : [       ]  ", 9},
 };
 
 const char* EnableText(uint8_t bit) { return WorkImage[kOptionBits] & bit ? "Enable " : "Disable"; }

@@ -50,7 +50,9 @@ Command ChannelCommand() { return {{'C', static_cast<uint8_t>(testEntry + 1)}, 2
 Command TransmitCommand(bool on) { return {{'K', 0x11, static_cast<uint8_t>(on ? 0x01 : 0x02)}, 3}; }
 Command SignallingCommand() { return {{'S', testToneCode[0], testToneCode[1]}, 3}; }
 
-bool IsTransmitOff(const Command& c) { return c.count == 3 && c.bytes[0] == 'K' && c.bytes[1] == 0x11 && c.bytes[2] == 0x02; }
+bool IsTransmitOff(const Command& c) {
+    return c.count == 3 && c.bytes[0] == 'K' && c.bytes[1] == 0x11 && c.bytes[2] == 0x02;
+}
 
 // Sends the commands as one sequence; a failure offers Retry, which sends
 // the whole sequence again. False when the user cancelled.
@@ -84,7 +86,8 @@ bool EntryUsable(int entry) { return FreqEntryIsSet(entry); }
 void StepShownEntry(int direction) {
     auto next = [&](int e) { return (e + direction + entryCount) % entryCount; };
     shownEntry = static_cast<int16_t>(next(shownEntry));
-    for (int i = 0; i < entryCount && !EntryUsable(shownEntry); i++) shownEntry = static_cast<int16_t>(next(shownEntry));
+    for (int i = 0; i < entryCount && !EntryUsable(shownEntry); i++)
+        shownEntry = static_cast<int16_t>(next(shownEntry));
 }
 
 void ToneText(int tone, char* out) {

@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
-extern uint8_t testEntry;       // frequency-table entry last sent, 0-based
-extern uint8_t testTone;        // QtToneTable index last entered
-extern uint8_t testToneCode[2]; // the tone as sent with 'S'
-extern int16_t shownEntry;      // entry shown while the cursor is on its field
-extern int16_t shownTone;       // tone shown while the cursor is on its field
-extern uint8_t txOn;            // 1 while the radio was last told to transmit
-extern uint8_t testField;       // 2 Freq. Table No., 1 Signalling
-extern uint8_t entryCount;      // 9, or 3 for older-type data
-extern uint8_t tuningAbort;     // the tuning mode was cancelled after a failure
+extern uint8_t testEntry;        // frequency-table entry last sent, 0-based
+extern uint8_t testTone;         // QtToneTable index last entered
+extern uint8_t testToneCode[2];  // the tone as sent with 'S'
+extern int16_t shownEntry;       // entry shown while the cursor is on its field
+extern int16_t shownTone;        // tone shown while the cursor is on its field
+extern uint8_t txOn;             // 1 while the radio was last told to transmit
+extern uint8_t testField;        // 2 Freq. Table No., 1 Signalling
+extern uint8_t entryCount;       // 9, or 3 for older-type data
+extern uint8_t tuningAbort;      // the tuning mode was cancelled after a failure
 
 // Index 0 is "None", then the 39 QT tones in hertz.
 extern const double QtToneTable[40];

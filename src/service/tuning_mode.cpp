@@ -16,11 +16,11 @@ namespace {
 
 struct TuningItem {
     const char* text;
-    int index;      // byte of TuningBlock
-    bool inverted;  // shown as 255 minus the byte
-    uint8_t letter; // value command
+    int index;       // byte of TuningBlock
+    bool inverted;   // shown as 255 minus the byte
+    uint8_t letter;  // value command
     uint8_t selection;
-    int pairs;      // selection pairs sent
+    int pairs;  // selection pairs sent
 };
 
 const TuningItem kItems[7] = {
@@ -34,7 +34,6 @@ const TuningItem kItems[7] = {
 };
 const char kPrintItem[] = "Print Tuning Data(=F5)";
 constexpr int kItemCount = 8;
-
 
 uint8_t& Stored(int item) { return TuningBlock[kItems[item].index]; }
 int Shown(int item) { return kItems[item].inverted ? 255 - Stored(item) : Stored(item); }

@@ -59,8 +59,10 @@ void ShowButtonDialog(int level, const ButtonDialog& d, uint8_t attr, const char
     PutHotLetter(level, d.secondHotCol, buttonRow, attr, d.secondHot);
     PutCentered(level, d.col + 1, 10 - t, inner, attr, line1);
     if (t == 1) PutCentered(level, d.col + 1, 11, inner, attr, line2);
-    if (first) FillAttrRun(level, d.firstBarCol, buttonRow, colHighlight, d.firstBarLen);
-    else FillAttrRun(level, d.secondBarCol, buttonRow, colHighlight, d.secondBarLen);
+    if (first)
+        FillAttrRun(level, d.firstBarCol, buttonRow, colHighlight, d.firstBarLen);
+    else
+        FillAttrRun(level, d.secondBarCol, buttonRow, colHighlight, d.secondBarLen);
     DrawKeyHelp(level, kDialogKeyHelp, kDialogKeyHelpShift);
     ShowScreen(level);
 }
@@ -152,8 +154,10 @@ int ConfirmBox(int level, uint8_t attr, const char* line1, const char* line2, in
     }
     ShowButtonDialog(level + 1, kOkCancel, attr, line1, line2, ok);
     // Ok puts back what was under the dialog; Cancel leaves it standing.
-    if (ok) ShowScreen(level);
-    else DiscardScreen(level);
+    if (ok)
+        ShowScreen(level);
+    else
+        DiscardScreen(level);
     lastChar = 0;
     return ok ? 1 : 0;
 }
@@ -180,8 +184,10 @@ int RetryBox(int level, uint8_t attr, const char* line1, const char* line2) {
         }
     }
     ShowButtonDialog(level + 1, kRetryCancel, attr, line1, line2, retry);
-    if (retry) ShowScreen(level);
-    else DiscardScreen(level);
+    if (retry)
+        ShowScreen(level);
+    else
+        DiscardScreen(level);
     return retry ? 1 : 0;
 }
 

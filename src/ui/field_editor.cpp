@@ -104,8 +104,7 @@ int EditField(int col, int row, uint8_t attr, int width, int type, char* text) {
     if (listKeysPass == 1 && (lastKey == KeyF2 || lastKey == KeyShiftF2)) return -1;
 
     int start = CharacterTest(type, lastChar);
-    if ((type == kFieldPath && lastKey == KeyRight) || lastKey == KeyIns || lastKey == KeyDel ||
-        lastKey == KeyCtrlF(1))
+    if ((type == kFieldPath && lastKey == KeyRight) || lastKey == KeyIns || lastKey == KeyDel || lastKey == KeyCtrlF(1))
         start = 2;
     if (start == 0) return -1;
 
@@ -140,7 +139,8 @@ int EditField(int col, int row, uint8_t attr, int width, int type, char* text) {
             }
             return result;
         }
-        if ((lastKey == KeyF(9) && type == kFieldFileName) || (lastKey == KeyF2 && lastChar != ' ' && type == kFieldCode)) {
+        if ((lastKey == KeyF(9) && type == kFieldFileName) ||
+            (lastKey == KeyF2 && lastChar != ' ' && type == kFieldCode)) {
             return pos;
         }
 

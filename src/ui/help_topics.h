@@ -20,14 +20,14 @@ constexpr int16_t kHelpPageFeatures = 121;   // "< Optional Feature Index >"
 constexpr int16_t kHelpPageChannel = 122;    // "< Channel Index >"
 // The test and tuning screens: F2 and F5 act differently there (field
 // editor, print).
-constexpr int16_t kHelpPageTestMode = 132;   // "< Test Mode Index >"
-constexpr int16_t kHelpPageDisplay = 141;    // "< Display Color Index >"
-constexpr int16_t kHelpPageColors = 1410;    // "< Display Color Index >", the roles
+constexpr int16_t kHelpPageTestMode = 132;  // "< Test Mode Index >"
+constexpr int16_t kHelpPageDisplay = 141;   // "< Display Color Index >"
+constexpr int16_t kHelpPageColors = 1410;   // "< Display Color Index >", the roles
 
 // Items (helpItem): topics of the help file, in the file's order.
-constexpr int16_t kHelpTopicGeneral = 0;      // "General Help" (full-screen viewer)
-constexpr int16_t kHelpTopicKeyboard = 1;     // "Keyboard Help" (full-screen viewer)
-constexpr int16_t kHelpTopicNew = 2;          // File menu item i is topic kHelpTopicNew + i
+constexpr int16_t kHelpTopicGeneral = 0;   // "General Help" (full-screen viewer)
+constexpr int16_t kHelpTopicKeyboard = 1;  // "Keyboard Help" (full-screen viewer)
+constexpr int16_t kHelpTopicNew = 2;       // File menu item i is topic kHelpTopicNew + i
 constexpr int16_t kHelpTopicLoad = 3;
 constexpr int16_t kHelpTopicSave = 4;
 constexpr int16_t kHelpTopicPrint = 7;
@@ -46,7 +46,7 @@ constexpr int16_t kHelpTopicTestTone = 24;     // test mode: Signalling
 constexpr int16_t kHelpTopicFirstTuning = 25;  // the eight tuning menu items, in menu order
 constexpr int16_t kHelpTopicComPort = 33;
 constexpr int16_t kHelpTopicBlackColor = 34;
-constexpr int16_t kHelpTopicFirstColor = 35;   // the eight colour roles, in window order
+constexpr int16_t kHelpTopicFirstColor = 35;  // the eight colour roles, in window order
 constexpr int16_t kHelpTopicHelpPath = 43;
 // Items that are no topic of the file.
 constexpr int16_t kHelpItemHelpMenu = 44;      // Help menu item i (44 + i) stands for topic i

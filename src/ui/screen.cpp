@@ -145,9 +145,7 @@ static const char* PutLine(int level, int col, int row, const char* text, const 
     return next;
 }
 
-const char* PutText(int level, int col, int row, const char* text) {
-    return PutLine(level, col, row, text, nullptr);
-}
+const char* PutText(int level, int col, int row, const char* text) { return PutLine(level, col, row, text, nullptr); }
 
 const char* PutTextAttr(int level, int col, int row, uint8_t attr, const char* text) {
     return PutLine(level, col, row, text, &attr);

@@ -17,22 +17,22 @@ constexpr int kSlotCount = 121;  // levels 0..120
 // a window covers until it closes; the others are where it is composed.
 //
 // Level                                 Used by                                   Opens over
-constexpr int kSlotBase = 0;             // banner; the main screen the menu bar    -
-                                         // saved, redrawn by the editors
-constexpr int kSlotMenu = 1;             // menu bar, pull-down menus; test mode     main screen
-                                         // keeps the pull-down here
-constexpr int kSlotMessageBox = 5;       // message, notice and error boxes          any screen
-constexpr int kSlotFieldEditor = 6;      // the field being edited                   any field
-constexpr int kSlotHotKey = 7;           // under F3, F4, F5 (exit, save, print)     any screen
-constexpr int kSlotCtrlShown = 8;        // key reader while Ctrl is held            any screen
-constexpr int kSlotCtrlUnder = 9;        //   and what it gives back
-constexpr int kSlotMainScreen = 10;      // channel editor, main status line         main screen
-constexpr int kSlotFreqListUnder = 11;   // frequency list                           channel editor
+constexpr int kSlotBase = 0;            // banner; the main screen the menu bar    -
+                                        // saved, redrawn by the editors
+constexpr int kSlotMenu = 1;            // menu bar, pull-down menus; test mode     main screen
+                                        // keeps the pull-down here
+constexpr int kSlotMessageBox = 5;      // message, notice and error boxes          any screen
+constexpr int kSlotFieldEditor = 6;     // the field being edited                   any field
+constexpr int kSlotHotKey = 7;          // under F3, F4, F5 (exit, save, print)     any screen
+constexpr int kSlotCtrlShown = 8;       // key reader while Ctrl is held            any screen
+constexpr int kSlotCtrlUnder = 9;       //   and what it gives back
+constexpr int kSlotMainScreen = 10;     // channel editor, main status line         main screen
+constexpr int kSlotFreqListUnder = 11;  // frequency list                           channel editor
 constexpr int kSlotFreqList = 12;
 constexpr int kSlotChannelCopyUnder = 12;  // channel copy (never with the list)      channel editor
 constexpr int kSlotChannelCopy = 13;
-constexpr int kSlotEditorMessage = 14;   // the channel editor's error boxes         channel editor
-constexpr int kSlotCodeList = 18;        // QT/DQT list                              channel editor
+constexpr int kSlotEditorMessage = 14;  // the channel editor's error boxes         channel editor
+constexpr int kSlotCodeList = 18;       // QT/DQT list                              channel editor
 constexpr int kSlotCodeListUnder = 19;
 constexpr int kSlotDrivePath = 20;       // drive and path entry (+1)                file menu
 constexpr int kSlotFileName = 22;        // file name entry (+1)                     file menu, F4
@@ -41,9 +41,9 @@ constexpr int kSlotFileConfirm = 26;     // file confirmations (+1)             
 constexpr int kSlotNewConfirm = 28;      // "New" confirmation (+1)                  file menu
 constexpr int kSlotKeyAssignUnder = 40;  // key assignment                           edit menu
 constexpr int kSlotKeyAssign = 41;
-constexpr int kSlotTestModeUnder = 40;   // test mode (never with key assignment)    program menu
+constexpr int kSlotTestModeUnder = 40;  // test mode (never with key assignment)    program menu
 constexpr int kSlotTestMode = 41;
-constexpr int kSlotFeaturesUnder = 42;   // optional features                        edit menu
+constexpr int kSlotFeaturesUnder = 42;  // optional features                        edit menu
 constexpr int kSlotFeatures = 43;
 constexpr int kSlotTuningMenuUnder = 42;  // tuning mode menu                        test mode
 constexpr int kSlotTuningMenu = 43;
@@ -61,26 +61,26 @@ constexpr int kSlotRadioFunctionUnder = 57;  // radio function                  
 constexpr int kSlotRadioFunction = 59;
 constexpr int kSlotSetupMessageUnder = 60;  // "Can not Setup Color." box             setup menu
 constexpr int kSlotSetupMessage = 61;
-constexpr int kSlotSetupMode = 61;       // display mode window                      setup menu
+constexpr int kSlotSetupMode = 61;         // display mode window                      setup menu
 constexpr int kSlotSetupColorsUnder = 61;  // colour set-up                          display mode
 constexpr int kSlotSetupColors = 62;
 constexpr int kSlotSetupPortUnder = 62;  // communication port window                setup menu
 constexpr int kSlotSetupPort = 63;
-constexpr int kSlotHelpPathUnder = 67;   // help path entry                          setup menu
+constexpr int kSlotHelpPathUnder = 67;  // help path entry                          setup menu
 constexpr int kSlotHelpPath = 68;
-constexpr int kSlotGoToDos = 70;         // Go to DOS                                file menu
-constexpr int kSlotExitConfirm = 71;     // "Return to Dos !" (+1)                   any screen (F3)
-constexpr int kSlotModelWarning = 80;    // clone model warnings (+1)                clone transfer
-constexpr int kSlotPrint = 93;           // print dialog (93..95)                    any screen (F5)
+constexpr int kSlotGoToDos = 70;       // Go to DOS                                file menu
+constexpr int kSlotExitConfirm = 71;   // "Return to Dos !" (+1)                   any screen (F3)
+constexpr int kSlotModelWarning = 80;  // clone model warnings (+1)                clone transfer
+constexpr int kSlotPrint = 93;         // print dialog (93..95)                    any screen (F5)
 
 // Help opens over anything (F1 works in every window and dialog), so its
 // levels stand above all the others and nothing else uses them: what help
 // covers, it gives back whole.
 constexpr int kSlotHelpFirst = 100;
-constexpr int kSlotHelpPrint = 100;      // print dialog of the help viewer (..102)  help viewer
-constexpr int kSlotHelpIndex = 104;      // help index and topic window (+1)         any screen
-constexpr int kSlotHelpViewer = 106;     // full-screen help viewer (+1)             help index
-constexpr int kSlotHelpLoad = 108;       // notice while the help file loads         any screen
+constexpr int kSlotHelpPrint = 100;   // print dialog of the help viewer (..102)  help viewer
+constexpr int kSlotHelpIndex = 104;   // help index and topic window (+1)         any screen
+constexpr int kSlotHelpViewer = 106;  // full-screen help viewer (+1)             help index
+constexpr int kSlotHelpLoad = 108;    // notice while the help file loads         any screen
 
 // The plan as data, for the check below and for tests.
 struct SlotUse {
@@ -120,7 +120,6 @@ constexpr bool HelpSlotsStandApart() {
     return true;
 }
 static_assert(HelpSlotsStandApart(), "help's slots must lie above every other slot");
-
 
 // Frame characters (code page 437).
 namespace frame {

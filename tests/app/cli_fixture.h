@@ -37,7 +37,8 @@ inline std::vector<uint8_t> SlurpBytes(const std::string& path) {
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
 // A command of vcp58e under way: its standard input is a pipe the test
@@ -74,7 +75,9 @@ struct CliProcess {
             waitpid(pid, nullptr, 0);
         }
     }
-    void Type(const std::string& text) { EXPECT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+    void Type(const std::string& text) {
+        EXPECT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
     // Waits (at most 20 s) until standard error shows the text.
     bool WaitForErr(const std::string& text) {
         for (int i = 0; i < 2000; i++) {

@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "core/radio_image.h"
-#include "support/program_fixture.h"
 #include "app/menu_bar.h"
+#include "core/radio_image.h"
 #include "edit/channel_editor.h"
+#include "support/program_fixture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(MenuBarTest, FileMenuDrawing) {
     EXPECT_EQ(h.Text(0, 7, 14), "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
     EXPECT_EQ(h.Text(0, 11, 14), "\xB3 eXit (=F3) \xB3");
     EXPECT_EQ(h.Text(0, 12, 14), "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
-    EXPECT_EQ(h.Attr(2, 2), colHighlight);   // the bar on New
+    EXPECT_EQ(h.Attr(2, 2), colHighlight);  // the bar on New
     EXPECT_EQ(h.Attr(11, 2), colHighlight);
     EXPECT_EQ(h.Attr(12, 2), colMenu);
     EXPECT_EQ(h.Attr(7, 5), (colMenu & 0xF0) | colHotLetter);  // A of save As

@@ -80,8 +80,8 @@ TEST_F(ProgramRunTest, BannerThenMainScreenThenExitWithF3) {
     ReleaseAllScreens();
     FreeHelpBuffer();
 
-    Press(key::Char('x'));               // any key leaves the banner
-    Press(key::F(3), key::Enter);        // "Return to Dos !" with Ok preselected
+    Press(key::Char('x'));         // any key leaves the banner
+    Press(key::F(3), key::Enter);  // "Return to Dos !" with Ok preselected
     Run();
     EXPECT_EQ(exitRequested, 1);
     // The screen is left clear for the shell.

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <vector>
 
-#include "support/program_fixture.h"
 #include "app/menu_bar.h"
 #include "app/setup_screens.h"
+#include "support/program_fixture.h"
 
 namespace {
 

@@ -330,7 +330,9 @@ TEST_P(GivenBackOnSignal, TerminalRestoredAndSignalKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GivenBackOnSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT),
-                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(sigabbrev_np(param.param));
+                         });
 
 // A print command still at work when the program is ended goes with it,
 // whether the program could act (SIGTERM, SIGHUP) or not (SIGKILL). The
@@ -390,6 +392,8 @@ TEST_P(PrintCommandEndsWithTheProgram, NoProcessLeftBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PrintCommandEndsWithTheProgram, ::testing::Values(SIGTERM, SIGHUP, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(sigabbrev_np(param.param));
+                         });
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(SignalsE2e, CtrlCAndCtrlZAroundGoToDosNeverReachTheProgram) {
     for (int run = 0; run < 30; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
         const char* key = run % 2 ? "\x1a" : "\x03";  // Ctrl+Z, Ctrl+C
-        t.Send("\x1b[24~");                            // F12: the menu
+        t.Send("\x1b[24~");                           // F12: the menu
         ASSERT_TRUE(t.WaitText(2, 2, "New", 3000)) << t.Screen();
         t.Send("g");  // Go to dos, the key signals all through leaving raw mode
         t.Pump(static_cast<int>(rng() % 10));

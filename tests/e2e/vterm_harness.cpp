@@ -140,8 +140,10 @@ bool E2eTerminal::Start(const E2eOptions& options) {
         setrlimit(RLIMIT_CORE, &noCore);
         setenv("VCP58E_HOME", home.c_str(), 1);
         setenv("TERM", options.term.c_str(), 1);
-        if (options.colorterm.empty()) unsetenv("COLORTERM");
-        else setenv("COLORTERM", options.colorterm.c_str(), 1);
+        if (options.colorterm.empty())
+            unsetenv("COLORTERM");
+        else
+            setenv("COLORTERM", options.colorterm.c_str(), 1);
         unsetenv("NO_COLOR");
         unsetenv("VCP58E_MONO");
         unsetenv("VCP58E_COLORS");

@@ -17,7 +17,7 @@ struct E2eOptions {
     // Answer the kitty keyboard protocol query as kitty does, and record
     // the flags pushed and popped.
     bool kitty = false;
-    std::string colorterm;  // COLORTERM for the program ("" unset)
+    std::string colorterm;                                 // COLORTERM for the program ("" unset)
     std::vector<std::pair<std::string, std::string>> env;  // more variables
     int cols = 80;
     int rows = 25;
@@ -70,8 +70,8 @@ struct E2eTerminal {
     termios startTermios{};  // the pseudo-terminal's settings before start
     int slave = -1;          // kept open to read the settings after the end
     int master = -1;
-    size_t bytesRead = 0;    // how much the program wrote
-    std::string output;      // everything it wrote
+    size_t bytesRead = 0;  // how much the program wrote
+    std::string output;    // everything it wrote
 
     // libvterm hooks.
     VTerm* vt = nullptr;

@@ -129,11 +129,8 @@ TEST_F(ChannelEditorTest, CodeCells) {
         uint16_t word;
         int beeps;
     } cases[] = {
-        {"D023", 0x8023, 0},
-        {"D754I", 0xC754, 0},
-        {"250.3", 0x2503, 0},
-        {"50", 0x0670, 1},
-        {"D089N", 0x1072, 0},  // refused: the code stays
+        {"D023", 0x8023, 0}, {"D754I", 0xC754, 0}, {"250.3", 0x2503, 0},
+        {"50", 0x0670, 1},   {"D089N", 0x1072, 0},  // refused: the code stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

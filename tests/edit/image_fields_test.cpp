@@ -77,9 +77,9 @@ TEST(ImageFieldsTest, CsvImportChangesOnlyTheChannelTable) {
 
     // A frequency the table does not hold is refused, naming line and field.
     out = base;
-    ASSERT_FALSE(ImportImageText(
-        "Ch,Frequency,Select No,No.1,No.2,No.3,No.4,No.5,No.6,No.7,No.8,No.9\n1,470.00000,1,,,,,,,,,\n", out.data(),
-        &error));
+    ASSERT_FALSE(
+        ImportImageText("Ch,Frequency,Select No,No.1,No.2,No.3,No.4,No.5,No.6,No.7,No.8,No.9\n1,470.00000,1,,,,,,,,,\n",
+                        out.data(), &error));
     EXPECT_NE(error.find("line 2, field Frequency"), std::string::npos) << error;
     EXPECT_EQ(out, base);
 }

@@ -35,9 +35,7 @@ struct KeyFeaturesTest : ProgramTest {
     }
     // The bracketed value and unit of feature row r (screen row 11 + r).
     std::string Shown(int r) { return h.Text(46, 11 + r, 6); }
-    bool KeyHelpIs(const std::string& text) {
-        return h.Row(24) == "  " + text + std::string(78 - text.size(), ' ');
-    }
+    bool KeyHelpIs(const std::string& text) { return h.Row(24) == "  " + text + std::string(78 - text.size(), ' '); }
 };
 
 // ---------------------------------------------------------------------------
@@ -49,14 +47,20 @@ TEST(StepCyclicTest, StepsWithWrapAround) {
         int value, maximum, minimum, replacement, empty;
         int want;
     } cases[] = {
-        {KeyF2, 4, 9, 1, 1, 0xFF, 5},      {KeyF2, 9, 9, 1, 1, 0xFF, 1},
-        {KeyShiftF2, 4, 9, 1, 1, 0xFF, 3}, {KeyShiftF2, 1, 9, 1, 1, 0xFF, 9},
-        {KeyF2, 0xFF, 9, 1, 1, 0xFF, 2},   {KeyShiftF2, 0xFF, 9, 1, 1, 0xFF, 9},
-        {KeyEnter, 0xFF, 9, 1, 1, 0xFF, 1}, {KeyEnter, 7, 9, 1, 1, 0xFF, 7},
+        {KeyF2, 4, 9, 1, 1, 0xFF, 5},
+        {KeyF2, 9, 9, 1, 1, 0xFF, 1},
+        {KeyShiftF2, 4, 9, 1, 1, 0xFF, 3},
+        {KeyShiftF2, 1, 9, 1, 1, 0xFF, 9},
+        {KeyF2, 0xFF, 9, 1, 1, 0xFF, 2},
+        {KeyShiftF2, 0xFF, 9, 1, 1, 0xFF, 9},
+        {KeyEnter, 0xFF, 9, 1, 1, 0xFF, 1},
+        {KeyEnter, 7, 9, 1, 1, 0xFF, 7},
         // Foreign values outside the limits step by one like any other;
         // only the limit itself wraps round.
-        {KeyF2, 20, 10, 0, 2, 0xFF, 21},   {KeyShiftF2, 20, 10, 0, 2, 0xFF, 19},
-        {KeyF2, 0, 9, 1, 1, 0xFF, 1},      {KeyShiftF2, 0, 9, 1, 1, 0xFF, -1},
+        {KeyF2, 20, 10, 0, 2, 0xFF, 21},
+        {KeyShiftF2, 20, 10, 0, 2, 0xFF, 19},
+        {KeyF2, 0, 9, 1, 1, 0xFF, 1},
+        {KeyShiftF2, 0, 9, 1, 1, 0xFF, -1},
         {KeyF2, 0xFE, 3, 0, 0, 0xFF, 0xFF},
     };
     for (const Case& c : cases) {

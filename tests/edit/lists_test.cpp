@@ -56,9 +56,7 @@ struct ListsTest : ProgramTest {
         WorkImage[kChCodeSelect + 2 * c] = static_cast<uint8_t>(select);
     }
     // Row 24 holds the text from column 2, the rest blank.
-    bool KeyHelpIs(const std::string& text) {
-        return h.Row(24) == "  " + text + std::string(78 - text.size(), ' ');
-    }
+    bool KeyHelpIs(const std::string& text) { return h.Row(24) == "  " + text + std::string(78 - text.size(), ' '); }
     void SetEntry(int entry, const char* mhz) { ASSERT_EQ(StoreFrequencyText(entry, mhz, kStepNearest), 0); }
 };
 
@@ -110,8 +108,8 @@ TEST_F(FrequencyListTest, EnterSetsTheChannel) {
         int wantFreqNo, wantSelect;
         const char* wantText;
     } cases[] = {
-        {"first frequency starts on code No.1", 0xFF, 0xFF, [](ProgramTest& t) { t.Press(key::Down, key::Enter); },
-         5, 1, "146.01000"},
+        {"first frequency starts on code No.1", 0xFF, 0xFF, [](ProgramTest& t) { t.Press(key::Down, key::Enter); }, 5,
+         1, "146.01000"},
         {"another frequency keeps the select number", 5, 7, [](ProgramTest& t) { t.Press(key::Enter); }, 2, 7,
          "461.26250"},
         {"Up on the first item goes to Off", 2, 7, [](ProgramTest& t) { t.Press(key::Up, key::Enter); }, 0xFF, 1,
@@ -184,21 +182,24 @@ TEST_F(CodeListTest, EnterReturnsTheMarkedCell) {
         {"Up on list row 0 stays", [](ProgramTest& t) { t.Press(key::Up, key::Up); }, " 67.0"},
         {"Down moves the cursor", [](ProgramTest& t) { t.Press(key::Down, key::Space); }, " 71.9"},
         {"Left from QT is the inverted DQT column", [](ProgramTest& t) { t.Press(key::Left); }, "D023I"},
-        {"Right from inverted DQT is QT", [](ProgramTest& t) { t.Press(key::Right, key::Right, key::Right); },
-         " 67.0"},
+        {"Right from inverted DQT is QT", [](ProgramTest& t) { t.Press(key::Right, key::Right, key::Right); }, " 67.0"},
         {"Down on the last row stays", [](ProgramTest& t) { t.Press(key::Right, key::End, key::Down, key::F(2)); },
          "D754N"},
         {"End is the last row", [](ProgramTest& t) { t.Press(key::End, key::Right, key::Right); }, "D754I"},
         {"blank QT row gives 5 blanks", [](ProgramTest& t) { t.Press(key::End); }, "     "},
         {"PgDn pages by 10 to the top row", [](ProgramTest& t) { t.Press(key::Down, key::PgDn); }, " 94.8"},
         {"F7 pages like PgDn", [](ProgramTest& t) { t.Press(key::F(7), key::F(7)); }, "131.8"},
-        {"PgDn stops at row 73", [](ProgramTest& t) { for (int i = 0; i < 9; i++) t.Press(key::PgDn); t.Press(key::Right); },
+        {"PgDn stops at row 73",
+         [](ProgramTest& t) {
+             for (int i = 0; i < 9; i++) t.Press(key::PgDn);
+             t.Press(key::Right);
+         },
          "D662N"},
         {"PgUp and F8 stop at row 0", [](ProgramTest& t) { t.Press(key::PgDn, key::PgUp, key::F(8), key::Down); },
          " 69.3"},
         {"Home from the end", [](ProgramTest& t) { t.Press(key::End, key::Home); }, " 67.0"},
-        {"Up at the window top scrolls back one row",
-         [](ProgramTest& t) { t.Press(key::PgDn, key::Up, key::Right); }, "D065N"},
+        {"Up at the window top scrolls back one row", [](ProgramTest& t) { t.Press(key::PgDn, key::Up, key::Right); },
+         "D065N"},
         {"Shift+F2 moves up", [](ProgramTest& t) { t.Press(key::Down, key::Down, key::ShiftF(2)); }, " 69.3"},
     };
     for (const Case& c : cases) {
@@ -345,12 +346,32 @@ TEST_F(ChannelCopyTest, DestinationKeys) {
         {"Space on 4 gives 1", 3, [](ProgramTest& t) { t.Press(key::Space, key::Enter); }, 0, 0},
         {"Shift+F2 on 1 gives 4", 0, [](ProgramTest& t) { t.Press(key::ShiftF(2), key::Enter); }, 3, 0},
         {"F2 steps up", 0, [](ProgramTest& t) { t.Press(key::F(2), key::Enter); }, 1, 0},
-        {"typed destination", 0, [](ProgramTest& t) { t.Type("3"); t.Press(key::Enter); }, 2, 0},
+        {"typed destination", 0,
+         [](ProgramTest& t) {
+             t.Type("3");
+             t.Press(key::Enter);
+         },
+         2, 0},
         {"typed 5 beeps and copies nothing", 0,
-         [](ProgramTest& t) { t.Press(key::Space); t.Type("5"); t.Press(key::Enter); }, -1, 1},
-        {"typed 0 beeps", 0, [](ProgramTest& t) { t.Type("0"); t.Press(key::Enter); }, -1, 1},
+         [](ProgramTest& t) {
+             t.Press(key::Space);
+             t.Type("5");
+             t.Press(key::Enter);
+         },
+         -1, 1},
+        {"typed 0 beeps", 0,
+         [](ProgramTest& t) {
+             t.Type("0");
+             t.Press(key::Enter);
+         },
+         -1, 1},
         {"Enter on the source itself does nothing", 1, [](ProgramTest& t) { t.Press(key::Enter); }, -1, 0},
-        {"Esc after typing only ends the typing", 0, [](ProgramTest& t) { t.Type("2"); t.Press(key::Esc); }, -1, 0},
+        {"Esc after typing only ends the typing", 0,
+         [](ProgramTest& t) {
+             t.Type("2");
+             t.Press(key::Esc);
+         },
+         -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,16 +3,16 @@
 #include <sys/wait.h>
 
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "core/radio_image.h"
+#include "core/settings.h"
 #include "edit/codes.h"
 #include "files/data_files.h"
-#include "core/settings.h"
 #include "platform/drives.h"
 #include "support/child_process.h"
 #include "support/data_drive.h"
@@ -62,7 +62,8 @@ struct DataFilesTest : DataDriveTest {
     static Bytes OlderImage() {
         Bytes b(256, 0xFF);
         std::memcpy(b.data() + kModelCode, "3737P", 5);
-        const uint8_t f1[4] = {0x50, 0x62, 0x12, 0x46}, f2[4] = {0x00, 0x75, 0x14, 0x46}, f3[4] = {0x50, 0x87, 0x14, 0x46};
+        const uint8_t f1[4] = {0x50, 0x62, 0x12, 0x46}, f2[4] = {0x00, 0x75, 0x14, 0x46},
+                      f3[4] = {0x50, 0x87, 0x14, 0x46};
         std::memcpy(b.data() + 0x1C, f1, 4);
         std::memcpy(b.data() + 0x2C, f2, 4);
         std::memcpy(b.data() + 0x3C, f3, 4);

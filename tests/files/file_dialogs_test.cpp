@@ -20,7 +20,8 @@ struct FileDialogsTest : DataDriveTest {
 };
 
 TEST_F(FileDialogsTest, DirectoryIsInByteOrderWithDataFilesOnly) {
-    for (const char* n : {"ZETA.U1T", "9LIVES.U1T", "alpha.u1t", "B.U1T", "NOTE.TXT", ".HIDDEN.U1T", "TOOLONGNAME.U1T"}) {
+    for (const char* n :
+         {"ZETA.U1T", "9LIVES.U1T", "alpha.u1t", "B.U1T", "NOTE.TXT", ".HIDDEN.U1T", "TOOLONGNAME.U1T"}) {
         Make(n);
     }
     ASSERT_TRUE(ReadDirectory());
@@ -44,15 +45,9 @@ TEST_F(FileDialogsTest, ListMoves) {
         KeyEvent k;
         int wantTop, wantSel;
     } cases[] = {
-        {12, key::Home, 0, 0},
-        {12, key::Right, 3, 12},  // other keys change nothing
-        {0, key::PgDn, 10, 10},
-        {5, key::End, 15, 24},
-        {14, key::PgUp, 0, 0},
-        {22, key::PgUp, 3, 12},
-        {3, key::Up, 0, 2},
-        {24, key::Space, 15, 24},
-        {10, key::ShiftF(2), 1, 9},
+        {12, key::Home, 0, 0},  {12, key::Right, 3, 12},  // other keys change nothing
+        {0, key::PgDn, 10, 10}, {5, key::End, 15, 24},    {14, key::PgUp, 0, 0},      {22, key::PgUp, 3, 12},
+        {3, key::Up, 0, 2},     {24, key::Space, 15, 24}, {10, key::ShiftF(2), 1, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.downs << " downs, scan " << int(c.k.scan));
@@ -140,12 +135,12 @@ TEST_F(FileDialogsTest, PathIsStoredOnlyAfterTheCheckAndNormalised) {
 
 TEST_F(FileDialogsTest, SaveAsWithF9AndABadName) {
     Make("PICKED.U1T", 0x44);
-    Press(key::Enter);                     // path
+    Press(key::Enter);                                                              // path
     Press(key::Del, key::Del, key::Del, key::Del, key::Del, key::Del, key::Enter);  // emptied name
-    Press(key::Enter);                     // "Bad file name. Press any key."
-    Press(key::F(9), key::Enter);          // the directory, pick PICKED.U1T
-    Press(key::Enter);                     // the name as picked
-    Press(key::Char('o'));                 // overwrite it
+    Press(key::Enter);                                                              // "Bad file name. Press any key."
+    Press(key::F(9), key::Enter);                                                   // the directory, pick PICKED.U1T
+    Press(key::Enter);                                                              // the name as picked
+    Press(key::Char('o'));                                                          // overwrite it
     FileDialog(FileSaveAs);
     EXPECT_EQ(lastKey, KeyEsc);
     EXPECT_STREQ(currentFileName, "PICKED.U1T");
@@ -159,10 +154,10 @@ TEST_F(FileDialogsTest, SaveAsWithF9AndABadName) {
 // No name that is not a DOS 8.3 name is ever written, whichever way it came.
 TEST_F(FileDialogsTest, EmptyAndOverlongNamesAreBadFileNames) {
     // An empty folder: F9 finds nothing and leaves the emptied name as it was.
-    Press(key::Enter);  // path
+    Press(key::Enter);                                                             // path
     Press(key::Del, key::Del, key::Del, key::Del, key::Del, key::Del, key::F(9));  // emptied, directory
-    Press(key::Enter);  // "File not found. Press any key."
-    Press(key::Enter);  // Enter on the empty name
+    Press(key::Enter);                                                             // "File not found. Press any key."
+    Press(key::Enter);                                                             // Enter on the empty name
     UntilScriptEnds([] { FileDialog(FileSaveAs); });
     EXPECT_NE(h.Row(11).find("Bad file name. Press any key."), std::string::npos) << h.Row(11);
     EXPECT_TRUE(std::filesystem::is_empty(folder));

@@ -27,21 +27,50 @@ struct HelpFileTest : HelpTest {
 
 TEST_F(HelpFileTest, TopicsStandInTheirFixedOrder) {
     const char* const titles[] = {
-        "General Help",       "Keyboard Help",    "New",
-        "Load",               "Save",             "Save As",
-        "Delete",             "Print",            "Go to DOS",
-        "Exit",               "LR-450",           "LR-150",
-        "Moni Key",           "Time Out Timer",   "TOT Pre-Alert",
-        "TOT Rekey Time",     "TOT Reset Time",   "Squelch Level",
-        "Frequency",          "QT/DQT Select No", "Channel Copy",
-        "Read From Radio",    "Write To Radio",   "Frequency Channel",
-        "Signalling Tone",    "RF High Power",    "RF Low Power",
-        "Battery",            "Squelch (Tight)",  "Squelch (Open)",
-        "QT Deviation",       "DQT Deviation",    "Print Tuning Data",
-        "Communication Port", "Black Color",      "Display Back Color",
-        "Input Data Color",   "Feature Highlight Color", "Screen Bordor Inf. Color",
-        "Windows Menu Color", "General Messege Color",   "Windows Color",
-        "Help Window Color",  "Help Path",
+        "General Help",
+        "Keyboard Help",
+        "New",
+        "Load",
+        "Save",
+        "Save As",
+        "Delete",
+        "Print",
+        "Go to DOS",
+        "Exit",
+        "LR-450",
+        "LR-150",
+        "Moni Key",
+        "Time Out Timer",
+        "TOT Pre-Alert",
+        "TOT Rekey Time",
+        "TOT Reset Time",
+        "Squelch Level",
+        "Frequency",
+        "QT/DQT Select No",
+        "Channel Copy",
+        "Read From Radio",
+        "Write To Radio",
+        "Frequency Channel",
+        "Signalling Tone",
+        "RF High Power",
+        "RF Low Power",
+        "Battery",
+        "Squelch (Tight)",
+        "Squelch (Open)",
+        "QT Deviation",
+        "DQT Deviation",
+        "Print Tuning Data",
+        "Communication Port",
+        "Black Color",
+        "Display Back Color",
+        "Input Data Color",
+        "Feature Highlight Color",
+        "Screen Bordor Inf. Color",
+        "Windows Menu Color",
+        "General Messege Color",
+        "Windows Color",
+        "Help Window Color",
+        "Help Path",
     };
     ASSERT_EQ(helpTopicCount, 44);
     for (int t = 0; t < 44; t++) EXPECT_STREQ(helpTopics[t].title, titles[t]) << t;
@@ -66,8 +95,9 @@ TEST_F(HelpFileTest, TextsFitTheirWindows) {
 
 TEST_F(HelpFileTest, KeyboardHelpCoversEachKindOfTerminal) {
     const std::string text = Text(1);
-    for (const char* words : {"kitty keyboard protocol", "Linux text console", "F12 stands for pressing and releasing Alt",
-                              "ESC prefix", "A lone Shift or Ctrl cannot be seen"}) {
+    for (const char* words :
+         {"kitty keyboard protocol", "Linux text console", "F12 stands for pressing and releasing Alt", "ESC prefix",
+          "A lone Shift or Ctrl cannot be seen"}) {
         EXPECT_NE(text.find(words), std::string::npos) << words;
     }
 }

@@ -191,8 +191,10 @@ TEST_F(HelpViewerTest, ViewerExits) {
         std::memset(h.video, 0, sizeof h.video);
         PutTextDirect(0, 5, "underneath");
         activeHotKey = 1;
-        if (c.alt) h.Tap(kFlagAlt);
-        else Press(c.key);
+        if (c.alt)
+            h.Tap(kFlagAlt);
+        else
+            Press(c.key);
         ViewHelpTopic(1);
         EXPECT_EQ(lastKey, c.lastKey);
         EXPECT_EQ(h.Text(0, 5, 10) == "underneath", c.restored);
@@ -325,15 +327,18 @@ TEST_F(HelpViewerTest, EscReturnsToTheMainScreenAltToTheScreenOfF1) {
         PutTextDirect(0, 10, "the screen of F1");
         helpContext = 120;
         helpItem = 12;
-        if (alt) h.Tap(kFlagAlt);
-        else Press(key::Esc);
+        if (alt)
+            h.Tap(kFlagAlt);
+        else
+            Press(key::Esc);
         PressF1();
         EXPECT_EQ(lastKey, alt ? KeyHandled : KeyEsc);
         EXPECT_EQ(helpContext, 120);
         EXPECT_EQ(helpItem, 12);
         EXPECT_EQ(activeHotKey, 0);
         EXPECT_EQ(h.Text(0, 10, 16), "the screen of F1");
-        for (int level : {kSlotHelpIndex, kSlotHelpIndex + 1, kSlotHelpViewer, kSlotHelpViewer + 1, kSlotHelpLoad}) EXPECT_FALSE(SlotOccupied(level)) << level;
+        for (int level : {kSlotHelpIndex, kSlotHelpIndex + 1, kSlotHelpViewer, kSlotHelpViewer + 1, kSlotHelpLoad})
+            EXPECT_FALSE(SlotOccupied(level)) << level;
     }
 }
 
@@ -374,7 +379,8 @@ TEST_F(HelpViewerTest, HelpMenuOpensTheViewerAndF1TheHelpIndex) {
     EXPECT_EQ(lastKey, KeyEsc);
     EXPECT_EQ(helpContext, 15);
     EXPECT_EQ(helpItem, 45);
-    for (int level : {kSlotHelpIndex, kSlotHelpIndex + 1, kSlotHelpViewer, kSlotHelpViewer + 1}) EXPECT_FALSE(SlotOccupied(level)) << level;
+    for (int level : {kSlotHelpIndex, kSlotHelpIndex + 1, kSlotHelpViewer, kSlotHelpViewer + 1})
+        EXPECT_FALSE(SlotOccupied(level)) << level;
 }
 
 TEST_F(HelpViewerTest, WithoutTheHelpBufferF1DoesNothing) {

@@ -81,55 +81,59 @@ TEST_F(PrintTest, EditDataReport) {
     WorkImage[kTotResetTime] = 5;
 
     const std::string top = Header(1, "LR-450A") + Lines({
-        Dashes(1, 76),
-        "  Key Assignment",
-        Dashes(2, 64),
-        "  Moni Key                     :     Monitor Momentary",
-        Dashes(2, 64),
-        Dashes(1, 76),
-        "  Optional Feature",
-        Dashes(2, 64),
-    });
+                                                       Dashes(1, 76),
+                                                       "  Key Assignment",
+                                                       Dashes(2, 64),
+                                                       "  Moni Key                     :     Monitor Momentary",
+                                                       Dashes(2, 64),
+                                                       Dashes(1, 76),
+                                                       "  Optional Feature",
+                                                       Dashes(2, 64),
+                                                   });
     const std::string channels = Lines({
-        Dashes(2, 64),
-        Dashes(1, 76),
-        "  Channel",
-        Dashes(2, 64),
-        "  Ch Frequency  QT/DQT    QT/DQT",
-        "  No           Select No  No.1  No.2  No.3  No.4  No.5  No.6  No.7  No.8  No.9",
-        "   1 461.26250     2       94.8 107.2 118.8 131.8 146.2 162.2 D132N D311N D423N",
-        "   2" + std::string(75, ' '),
-        "   3" + std::string(75, ' '),
-        "   4" + std::string(75, ' '),
-        Dashes(2, 64),
-        Dashes(1, 76),
-    }) + "\f";
+                                     Dashes(2, 64),
+                                     Dashes(1, 76),
+                                     "  Channel",
+                                     Dashes(2, 64),
+                                     "  Ch Frequency  QT/DQT    QT/DQT",
+                                     "  No           Select No  No.1  No.2  No.3  No.4  No.5  No.6  No.7  No.8  No.9",
+                                     "   1 461.26250     2       94.8 107.2 118.8 131.8 146.2 162.2 D132N D311N D423N",
+                                     "   2" + std::string(75, ' '),
+                                     "   3" + std::string(75, ' '),
+                                     "   4" + std::string(75, ' '),
+                                     Dashes(2, 64),
+                                     Dashes(1, 76),
+                                 }) +
+                                 "\f";
 
-    EXPECT_EQ(Print(kReportEditData), top + Lines({
-        "  Time Out Timer (TOT)         :      60 [second]",
-        "  TOT Pre-Alert                :      55 [second]",
-        "  TOT Rekey Time               :     Off",
-        "  TOT Reset Time               :       5 [second]",
-        "  Squelch Level                :     5",
-    }) + channels);
+    EXPECT_EQ(Print(kReportEditData), top +
+                                          Lines({
+                                              "  Time Out Timer (TOT)         :      60 [second]",
+                                              "  TOT Pre-Alert                :      55 [second]",
+                                              "  TOT Rekey Time               :     Off",
+                                              "  TOT Reset Time               :       5 [second]",
+                                              "  Squelch Level                :     5",
+                                          }) +
+                                          channels);
 
     WorkImage[kTotTime] = 0;
-    EXPECT_EQ(Print(kReportEditData), top + Lines({
-        "  Time Out Timer (TOT)         :     Off",
-        "  TOT Pre-Alert                :     ***",
-        "  TOT Rekey Time               :     ***",
-        "  TOT Reset Time               :     ***",
-        "  Squelch Level                :     5",
-    }) + channels);
+    EXPECT_EQ(Print(kReportEditData), top +
+                                          Lines({
+                                              "  Time Out Timer (TOT)         :     Off",
+                                              "  TOT Pre-Alert                :     ***",
+                                              "  TOT Rekey Time               :     ***",
+                                              "  TOT Reset Time               :     ***",
+                                              "  Squelch Level                :     5",
+                                          }) +
+                                          channels);
 }
 
 TEST_F(PrintTest, EditDataOfAnErasedImageGetsTheDefaults) {
     ClearRadioImage();
     std::string report = Print(kReportEditData);
-    for (const char* line : {"  Moni Key                     :     Off\n\r",
-                             "  Time Out Timer (TOT)         :      60 [second]\n\r",
-                             "  TOT Pre-Alert                :      55 [second]\n\r",
-                             "  Squelch Level                :     5\n\r"}) {
+    for (const char* line :
+         {"  Moni Key                     :     Off\n\r", "  Time Out Timer (TOT)         :      60 [second]\n\r",
+          "  TOT Pre-Alert                :      55 [second]\n\r", "  Squelch Level                :     5\n\r"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(WorkImage[kTotTime], 2);
@@ -145,21 +149,23 @@ TEST_F(PrintTest, TuningReportShowsBatteryAndSquelchInverted) {
     modelIndex = 1;
     WorkImage[kRadioType2 + 1] = 'T';
     WorkImage[kRadioType2] = ' ';
-    EXPECT_EQ(Print(kReportTuningData), Header(1, "LR-150T ") + Lines({
-        Dashes(1, 70),
-        Dashes(6, 63),
-        "      Tuning Mode",
-        Dashes(6, 60),
-        "      RF High Power               :       100",
-        "      RF Low Power                :        42",
-        "      Battery                     :       239",
-        "      Squelch Level (Tight)       :       255",
-        "      Squelch Level (Open)        :        55",
-        "      QT Deviation                :         7",
-        "      DQT Deviation               :       255",
-        Dashes(6, 60),
-        Dashes(1, 70),
-    }) + "\f");
+    EXPECT_EQ(Print(kReportTuningData), Header(1, "LR-150T ") +
+                                            Lines({
+                                                Dashes(1, 70),
+                                                Dashes(6, 63),
+                                                "      Tuning Mode",
+                                                Dashes(6, 60),
+                                                "      RF High Power               :       100",
+                                                "      RF Low Power                :        42",
+                                                "      Battery                     :       239",
+                                                "      Squelch Level (Tight)       :       255",
+                                                "      Squelch Level (Open)        :        55",
+                                                "      QT Deviation                :         7",
+                                                "      DQT Deviation               :       255",
+                                                Dashes(6, 60),
+                                                Dashes(1, 70),
+                                            }) +
+                                            "\f");
 }
 
 TEST_F(PrintTest, HelpTopicsFill55SlotsAPage) {
@@ -181,10 +187,8 @@ TEST_F(PrintTest, DateLines) {
         const char* line;
     };
     const Case cases[] = {
-        {{1997, 12, 1, 14, 5, 7}, "Dec. 1 1997\t  2:05 PM"},
-        {{1998, 1, 2, 0, 30, 0}, "Jan. 2 1998\t  0:30 AM"},
-        {{1998, 6, 15, 12, 30, 0}, "Jun. 15 1998\t 12:30 PM"},
-        {{1999, 5, 7, 23, 59, 0}, "May  7 1999\t 11:59 PM"},
+        {{1997, 12, 1, 14, 5, 7}, "Dec. 1 1997\t  2:05 PM"},   {{1998, 1, 2, 0, 30, 0}, "Jan. 2 1998\t  0:30 AM"},
+        {{1998, 6, 15, 12, 30, 0}, "Jun. 15 1998\t 12:30 PM"}, {{1999, 5, 7, 23, 59, 0}, "May  7 1999\t 11:59 PM"},
         {{2024, 11, 30, 11, 0, 0}, "Nov. 30 2024\t 11:00 AM"},
     };
     for (const Case& c : cases) {
@@ -363,8 +367,7 @@ TEST_F(StalledPrinterTest, AFifoThatStopsReadingIsNotReadyInBoundedTime) {
     int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(filler, 0);
     const std::string chunk(4096, 'x');
-    while (write(filler, chunk.data(), chunk.size()) > 0) {
-    }
+    while (write(filler, chunk.data(), chunk.size()) > 0) {}
     close(filler);
     // Should the program hang in the write, the printer wakes up after a
     // while, so that the test fails instead of hanging.
@@ -413,10 +416,10 @@ TEST_F(StalledPrinterTest, AFifoWhoseReaderGoesMidReportDoesNotEndTheProgram) {
 TEST_F(StalledPrinterTest, ACommandThatDoesNotEndIsEndedAndNotReady) {
     const std::string pidFile = home.path + "/pid";
     const std::string cases[] = {
-        "echo $$ > " + pidFile + "; exec sleep 100",                  // never reads, never ends
-        "echo $$ > " + pidFile + "; exec yes",                        // busy, never reads
+        "echo $$ > " + pidFile + "; exec sleep 100",                     // never reads, never ends
+        "echo $$ > " + pidFile + "; exec yes",                           // busy, never reads
         "echo $$ > " + pidFile + "; trap '' TERM; while :; do :; done",  // ignores SIGTERM
-        "sleep 100 & echo $! > " + pidFile + "; cat > /dev/null",     // leaves a process behind
+        "sleep 100 & echo $! > " + pidFile + "; cat > /dev/null",        // leaves a process behind
     };
     for (const std::string& command : cases) {
         SCOPED_TRACE(command);

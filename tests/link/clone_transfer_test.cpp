@@ -70,8 +70,7 @@ struct CloneTest : RadioLinkTest {
     void Transfer(int direction) {
         try {
             RunCloneTransfer(direction);
-        } catch (ScriptEnd&) {
-        }
+        } catch (ScriptEnd&) {}
     }
 };
 
@@ -132,7 +131,7 @@ TEST_F(CloneTest, ReadAcceptsModelCodesPositionByPosition) {
         const char* code;
         int result;
     } cases[] = {
-        {"P0450", kIdAccepted}, {"P7373", kIdAccepted}, {"P0173", kIdAccepted}, {"P7450", kIdAccepted},
+        {"P0450", kIdAccepted},  {"P7373", kIdAccepted},  {"P0173", kIdAccepted},  {"P7450", kIdAccepted},
         {"P0550", kIdWrongType}, {"P0451", kIdWrongType}, {"Q0450", kIdWrongType},
     };
     memory[kBandInfo] = 0x00;
@@ -288,11 +287,23 @@ TEST_F(CloneTest, WriteChecksTheModel) {
         {"older type, five characters match", "P7373AB ", "P73734T ", 0, {}, "Done Writing The PC Data.", 1, 30},
         {"older type radio, newer data", "P73734T ", "P0450DK1", 0, {}, "Model type is wrong.", 2, 0},
         {"other model", "P0150DK1", "P0450DK1", 0, {}, "Model type is wrong.", 2, 0},
-        {"other model, question refused", "P0150DK1", "P0450DK1", 1, {key::Enter},
-         "Model type is wrong. Overwrite ?", 2, 0},
+        {"other model, question refused",
+         "P0150DK1",
+         "P0450DK1",
+         1,
+         {key::Enter},
+         "Model type is wrong. Overwrite ?",
+         2,
+         0},
         {"other model, Ok", "P0150DK1", "P0450DK1", 1, {key::Char('o')}, "Done Writing The PC Data.", 3, 30},
-        {"no model, question refused", "P9999DK1", "P0450DK1", 0, {key::Enter}, "Model type is none. Overwrite ?",
-         2, 0},
+        {"no model, question refused",
+         "P9999DK1",
+         "P0450DK1",
+         0,
+         {key::Enter},
+         "Model type is none. Overwrite ?",
+         2,
+         0},
         {"no model, Ok", "P9999DK1", "P0450DK1", 0, {key::Char('o')}, "Done Writing The PC Data.", 3, 30},
     };
     for (const Case& c : cases) {
@@ -349,7 +360,7 @@ TEST_F(TransferProgressTest, CountsBlocksPercentAndBar) {
         const char* percent;
         int cells;
     } cases[] = {
-        {10, 0, "  0", "  0", 0},     {255, 0, "  0", "  0", 0},     {255, 8, "  1", "  3", 1},
+        {10, 0, "  0", "  0", 0},     {255, 0, "  0", "  0", 0},    {255, 8, "  1", "  3", 1},
         {255, 248, " 31", " 97", 31}, {255, 256, " 32", "100", 32}, {239, 232, " 29", " 97", 31},
         {239, 240, " 30", "100", 32},
     };

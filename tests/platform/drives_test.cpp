@@ -107,11 +107,11 @@ TEST_F(DrivesTest, PathsNeverLeaveTheirDrive) {
         {"A:\\NEW\\..\\..\\C", "refused"},  // also behind a name not made yet
         {"A:..\\C", "refused"},
         {"A:/../C", "refused"},
-        {"A:\\TOC\\SECRET", "refused"},       // a link out of the drive
+        {"A:\\TOC\\SECRET", "refused"},        // a link out of the drive
         {"A:\\DATA\\UP\\NEW.U1T", "refused"},  // also a relative one
-        {"A:\\DANGLING", "refused"},          // a file made through it would land outside
-        {"A:\\INSIDE", "/A/INSIDE"},          // a link that stays inside is followed
-        {"A:\\...", "/A/..."},                // only ".." means the parent
+        {"A:\\DANGLING", "refused"},           // a file made through it would land outside
+        {"A:\\INSIDE", "/A/INSIDE"},           // a link that stays inside is followed
+        {"A:\\...", "/A/..."},                 // only ".." means the parent
     };
     for (const auto& [dos, want] : cases) EXPECT_EQ(Resolve(dos), want) << dos;
     EXPECT_FALSE(DosDirectoryExists("A:\\TOC\\SECRET").ok);
@@ -153,9 +153,9 @@ TEST_F(DrivesTest, FreeSpaceComesFromTheDrivesFileSystem) {
 
 TEST_F(DrivesTest, DirectorySearchListsDataFilesOnly) {
     fs::create_directories(home + "/A/DATA/DIR.U1T");
-    for (const char* f : {"GOOD.U1T", "low.u1t", "Mixed.U1t", ".HIDDEN.U1T", "TOOLONGNAME.U1T", "A B.U1T",
-                          "X.TXT", "NOEXT", "X.U1TT", "TWO.PT.U1T", "DUP.U1T", "dup.u1t", "!#$%&'().U1T",
-                          "-@^_{}~.U1T", "STAR*.U1T", "TILDE\xE9.U1T", "12345678.U1T"})
+    for (const char* f : {"GOOD.U1T", "low.u1t", "Mixed.U1t", ".HIDDEN.U1T", "TOOLONGNAME.U1T", "A B.U1T", "X.TXT",
+                          "NOEXT", "X.U1TT", "TWO.PT.U1T", "DUP.U1T", "dup.u1t", "!#$%&'().U1T", "-@^_{}~.U1T",
+                          "STAR*.U1T", "TILDE\xE9.U1T", "12345678.U1T"})
         Touch(std::string("A/DATA/") + f);
     fs::create_symlink(home + "/A/DATA/GOOD.U1T", home + "/A/DATA/LINK.U1T");
 
@@ -179,10 +179,10 @@ TEST_F(DrivesTest, DirectorySearchListsDataFilesOnly) {
 
 TEST_F(DrivesTest, DosFileNames) {
     const std::pair<const char*, bool> cases[] = {
-        {"A", true},           {"ABCDEFGH.U1T", true}, {"ABCDEFGHI", false}, {"A.U1TX", false},
-        {".U1T", false},       {"A.", false},          {"A.B.C", false},     {"A B", false},
-        {"a~1.txt", true},     {"A*.U1T", false},      {"A?", false},        {"", false},
-        {"A\\B", false},       {"A/B", false},         {"A:B", false},       {"A+B", false},
+        {"A", true},       {"ABCDEFGH.U1T", true}, {"ABCDEFGHI", false}, {"A.U1TX", false},
+        {".U1T", false},   {"A.", false},          {"A.B.C", false},     {"A B", false},
+        {"a~1.txt", true}, {"A*.U1T", false},      {"A?", false},        {"", false},
+        {"A\\B", false},   {"A/B", false},         {"A:B", false},       {"A+B", false},
     };
     for (const auto& [name, ok] : cases) EXPECT_EQ(IsDosFileName(name), ok) << name;
 }

@@ -37,8 +37,8 @@ struct FakeTree {
     void Device(const std::string& name, gid_t gid) {
         File("/dev/" + name, "");
         EXPECT_EQ(chown((root + "/dev/" + name).c_str(), 0, gid), 0);
-        fs::permissions(root + "/dev/" + name, fs::perms::owner_read | fs::perms::owner_write |
-                                                   fs::perms::group_read | fs::perms::group_write);
+        fs::permissions(root + "/dev/" + name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                   fs::perms::group_write);
     }
     // A USB serial adapter: the tty below its interface, below the device
     // that has the IDs.

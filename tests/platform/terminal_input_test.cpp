@@ -182,12 +182,9 @@ const Case kKitty[] = {
      "f02 k41:1E f00"},
     {"Shift+A without its press", Term::Kitty, Esc("[97;2;65u"), "f02 k41:1E"},
     {"Shift+Space", Term::Kitty, Esc("[57441u") + Esc("[32;2;32u"), "f02 k20:39"},
-    {"Alt+F1", Term::Kitty, Esc("[57443u") + Esc("[1;3P") + Esc("[1;3:3P") + Esc("[57443;3:3u"),
-     "f08 k00:68 f00"},
-    {"Alt+a", Term::Kitty, Esc("[57443u") + Esc("[97;3u") + Esc("[97;3:3u") + Esc("[57443;3:3u"),
-     "f08 k00:1E f00"},
-    {"Ctrl+F10", Term::Kitty, Esc("[57442u") + Esc("[21;5~") + Esc("[21;5:3~") + Esc("[57442;5:3u"),
-     "f04 k00:67 f00"},
+    {"Alt+F1", Term::Kitty, Esc("[57443u") + Esc("[1;3P") + Esc("[1;3:3P") + Esc("[57443;3:3u"), "f08 k00:68 f00"},
+    {"Alt+a", Term::Kitty, Esc("[57443u") + Esc("[97;3u") + Esc("[97;3:3u") + Esc("[57443;3:3u"), "f08 k00:1E f00"},
+    {"Ctrl+F10", Term::Kitty, Esc("[57442u") + Esc("[21;5~") + Esc("[21;5:3~") + Esc("[57442;5:3u"), "f04 k00:67 f00"},
     {"Ctrl+a", Term::Kitty, Esc("[57442u") + Esc("[97;5u"), "f04 k01:1E"},
     {"F1", Term::Kitty, Esc("[P") + Esc("[1;1:3P"), "k00:3B"},
     {"F3 as CSI R", Term::Kitty, Esc("[R") + Esc("[1;1:3R"), "k00:3D"},
@@ -277,8 +274,8 @@ TEST(DecodeInput, PaletteAnswersAreTakenWhileExpectedAndNeverBecomeKeys) {
         {Esc("]4;255;rgb:eeee/eeee/eeee") + Esc("\\") + Esc("[?62;22c"), true, "palette da"},
         {Esc("]4;255;rgb:ee/ee/ee\a") + "x", true, "palette k78:2D"},
         {Esc("]11;rgb:0000/0000/0000\a") + Esc("[?1u"), true, "kitty"},  // another answer: dropped
-        {Esc("]4;255") + Esc("[A"), true, "k00:48"},                        // broken off: the key after it counts
-        {Esc("]x"), false, "f08 k00:1B f00 k78:2D"},                         // not expected: Alt+] as before
+        {Esc("]4;255") + Esc("[A"), true, "k00:48"},                     // broken off: the key after it counts
+        {Esc("]x"), false, "f08 k00:1B f00 k78:2D"},                     // not expected: Alt+] as before
     };
     for (const auto& c : cases) {
         InputDecoder d;

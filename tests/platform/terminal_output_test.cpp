@@ -20,10 +20,9 @@ TEST(Cp437, SamplesMapToTheirGlyphs) {
         uint8_t code;
         uint32_t unicode;
     } const samples[] = {
-        {0x00, 0x0020}, {0x01, 0x263A}, {0x18, 0x2191}, {0x19, 0x2193}, {0x1A, 0x2192}, {0x1B, 0x2190},
-        {0x1E, 0x25B2}, {0x1F, 0x25BC}, {0x41, 'A'},    {0x7F, 0x2302}, {0x82, 0x00E9}, {0xB3, 0x2502},
-        {0xBA, 0x2551}, {0xBB, 0x2557}, {0xC4, 0x2500}, {0xC9, 0x2554}, {0xCD, 0x2550}, {0xDB, 0x2588},
-        {0xE1, 0x00DF}, {0xFE, 0x25A0}, {0xFF, 0x00A0},
+        {0x00, 0x0020}, {0x01, 0x263A}, {0x18, 0x2191}, {0x19, 0x2193}, {0x1A, 0x2192}, {0x1B, 0x2190}, {0x1E, 0x25B2},
+        {0x1F, 0x25BC}, {0x41, 'A'},    {0x7F, 0x2302}, {0x82, 0x00E9}, {0xB3, 0x2502}, {0xBA, 0x2551}, {0xBB, 0x2557},
+        {0xC4, 0x2500}, {0xC9, 0x2554}, {0xCD, 0x2550}, {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xFE, 0x25A0}, {0xFF, 0x00A0},
     };
     for (const auto& s : samples) EXPECT_EQ(Cp437ToUnicode(s.code), s.unicode) << std::hex << int(s.code);
 }
@@ -66,8 +65,8 @@ TEST(EncodeAttr, Renditions) {
         {ColorMode::Ansi16, -1, 0x1F, "\x1b[0;97;44m"},
         {ColorMode::Ansi16, -1, 0x06, "\x1b[0;33;40m"},  // brown: dark yellow, not bright, not green
         {ColorMode::Ansi16, -1, 0x0E, "\x1b[0;93;40m"},
-        {ColorMode::Ansi16, -1, 0x4C, "\x1b[0;97;41m"},  // bright red on red: white stays readable
-        {ColorMode::Ansi16, -1, 0x3F, "\x1b[0;30;46m"},  // white on xterm's light cyan: black
+        {ColorMode::Ansi16, -1, 0x4C, "\x1b[0;97;41m"},    // bright red on red: white stays readable
+        {ColorMode::Ansi16, -1, 0x3F, "\x1b[0;30;46m"},    // white on xterm's light cyan: black
         {ColorMode::Ansi16, -1, 0xCE, "\x1b[0;93;41;5m"},  // bit 7 blinks, background stays dark
         {ColorMode::Ansi16, 0x1F, 0x1E, "\x1b[93m"},
         {ColorMode::Ansi16, 0x1F, 0x2F, "\x1b[30;42m"},
@@ -160,16 +159,21 @@ struct Palette {
 };
 
 const Palette kPalettes[] = {
-    {"xterm", {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000,
-               0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff}},
-    {"VTE Tango", {0x2e3436, 0xcc0000, 0x4e9a06, 0xc4a000, 0x3465a4, 0x75507b, 0x06989a, 0xd3d7cf, 0x555753, 0xef2929,
-                   0x8ae234, 0xfce94f, 0x729fcf, 0xad7fa8, 0x34e2e2, 0xeeeeec}},
-    {"GNOME", {0x171421, 0xc01c28, 0x26a269, 0xa2734c, 0x12488b, 0xa347ba, 0x2aa1b3, 0xd0cfcc, 0x5e5c64, 0xf66151,
-               0x33d17a, 0xe9ad0c, 0x2a7bde, 0xc061cb, 0x33c7de, 0xffffff}},
-    {"Konsole", {0x000000, 0xb21818, 0x18b218, 0xb26818, 0x1818b2, 0xb218b2, 0x18b2b2, 0xb2b2b2, 0x686868, 0xff5454,
-                 0x54ff54, 0xffff54, 0x5454ff, 0xff54ff, 0x54ffff, 0xffffff}},
-    {"Linux console", {0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa, 0x555555,
-                       0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff}},
+    {"xterm",
+     {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00,
+      0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff}},
+    {"VTE Tango",
+     {0x2e3436, 0xcc0000, 0x4e9a06, 0xc4a000, 0x3465a4, 0x75507b, 0x06989a, 0xd3d7cf, 0x555753, 0xef2929, 0x8ae234,
+      0xfce94f, 0x729fcf, 0xad7fa8, 0x34e2e2, 0xeeeeec}},
+    {"GNOME",
+     {0x171421, 0xc01c28, 0x26a269, 0xa2734c, 0x12488b, 0xa347ba, 0x2aa1b3, 0xd0cfcc, 0x5e5c64, 0xf66151, 0x33d17a,
+      0xe9ad0c, 0x2a7bde, 0xc061cb, 0x33c7de, 0xffffff}},
+    {"Konsole",
+     {0x000000, 0xb21818, 0x18b218, 0xb26818, 0x1818b2, 0xb218b2, 0x18b2b2, 0xb2b2b2, 0x686868, 0xff5454, 0x54ff54,
+      0xffff54, 0x5454ff, 0xff54ff, 0x54ffff, 0xffffff}},
+    {"Linux console",
+     {0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa, 0x555555, 0xff5555, 0x55ff55,
+      0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff}},
 };
 
 double Lightness(uint32_t rgb) {
@@ -196,14 +200,14 @@ TEST(Colors, SixteenColourPairsStayReadableInTheUsualPalettes) {
         // is yellow already.
         int hot = (a & 0x0F) != 0x0E ? 0x0E : (a >> 4) == 2 ? 1 : 2;
         used.insert(static_cast<uint8_t>((a & 0xF0) | hot));
-        used.insert(static_cast<uint8_t>(a | 0x80));           // blinking
+        used.insert(static_cast<uint8_t>(a | 0x80));  // blinking
     }
     for (uint8_t attr : used) {
         int fg = AnsiForegroundOf(attr), bg = AnsiBackgroundOf(attr);
         for (const Palette& p : kPalettes) {
             double gap = std::fabs(Lightness(p.rgb[fg]) - Lightness(p.rgb[bg]));
-            EXPECT_GE(gap, 30.0) << "attribute " << std::hex << int(attr) << " (ANSI " << std::dec << fg << " on "
-                                 << bg << ") in " << p.name;
+            EXPECT_GE(gap, 30.0) << "attribute " << std::hex << int(attr) << " (ANSI " << std::dec << fg << " on " << bg
+                                 << ") in " << p.name;
         }
     }
     // Where its own colour is readable an attribute keeps it.
@@ -250,8 +254,9 @@ void ExpectShows(VTerminal& t, const Frame& f, ColorMode mode) {
                      v.fg.indexed.idx == Xterm256Of(fg) && v.bg.indexed.idx == Xterm256Of(bg);
             } else {
                 uint32_t vf = VgaColorOf(fg), vb = VgaColorOf(bg);
-                ok = ok && VTERM_COLOR_IS_RGB(&v.fg) && v.fg.rgb.red == (vf >> 16) && v.fg.rgb.green == ((vf >> 8) & 0xFF) &&
-                     v.fg.rgb.blue == (vf & 0xFF) && v.bg.rgb.red == (vb >> 16) && v.bg.rgb.blue == (vb & 0xFF);
+                ok = ok && VTERM_COLOR_IS_RGB(&v.fg) && v.fg.rgb.red == (vf >> 16) &&
+                     v.fg.rgb.green == ((vf >> 8) & 0xFF) && v.fg.rgb.blue == (vf & 0xFF) &&
+                     v.bg.rgb.red == (vb >> 16) && v.bg.rgb.blue == (vb & 0xFF);
             }
             if (!ok) {
                 wrong++;
@@ -279,12 +284,15 @@ TEST(EncodeFrame, WhatTheTerminalShowsMatchesEveryFrame) {
             int changes = 1 + static_cast<int>(rng() % 40);
             for (int i = 0; i < changes; i++) {
                 Cell& c = b.cells[rng() % kScreenCells];
-                if (rng() % 2) c.ch = static_cast<uint8_t>(rng());
-                else c.attr = static_cast<uint8_t>(rng());
+                if (rng() % 2)
+                    c.ch = static_cast<uint8_t>(rng());
+                else
+                    c.attr = static_cast<uint8_t>(rng());
             }
             // Runs of changes with small gaps between them, as a text makes.
             int row = static_cast<int>(rng() % kScreenRows);
-            for (int col = 10; col < 40; col += 1 + static_cast<int>(rng() % 4)) b.cells[row * kScreenCols + col].ch = 'x';
+            for (int col = 10; col < 40; col += 1 + static_cast<int>(rng() % 4))
+                b.cells[row * kScreenCols + col].ch = 'x';
             b.cursorShape = static_cast<CursorShape>(rng() % 3);
             b.cursorCol = static_cast<int>(rng() % kScreenCols);
             b.cursorRow = static_cast<int>(rng() % kScreenRows);
@@ -405,8 +413,8 @@ TEST(SmallNotice, WrapsAtWordBoundariesAndIsCentred) {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(SmallNoticeLines(55, 15),
               (Lines{"VCP-58E needs a terminal of 80 x 25 or more; this one", "is 55 x 15. Please enlarge it."}));
-    EXPECT_EQ(SmallNoticeLines(27, 10), (Lines{"VCP-58E needs a terminal of", "80 x 25 or more; this one", "is 27 x 10. Please enlarge",
-                                               "it."}));
+    EXPECT_EQ(SmallNoticeLines(27, 10),
+              (Lines{"VCP-58E needs a terminal of", "80 x 25 or more; this one", "is 27 x 10. Please enlarge", "it."}));
     // A word wider than the terminal is cut; rows beyond the terminal's go.
     EXPECT_EQ(SmallNoticeLines(5, 2), (Lines{"VCP-5", "8E"}));
     for (auto [cols, rows] : {std::pair{55, 15}, std::pair{27, 10}, std::pair{79, 24}}) {

@@ -65,11 +65,9 @@ TEST_F(FrequencyTableTest, TypedValuesAgainstTheBand) {
         uint8_t step;
         int beeps;
     } cases[] = {
-        {2, "461.2625", "461.26250", 1, 0}, {2, "461.25", "461.25000", 0, 0},
-        {0, "146.01", "146.01000", 0, 0},    {0, "50", "136.00000", 0, 1},
-        {0, "160", "160.00000", 0, 0},       {0, "300", "150.00000", 0, 1},
-        {2, "600", "406.00000", 0, 1},       {7, "50", "         ", 0xFF, 0},
-        {9, "50", "         ", 0xFF, 0},
+        {2, "461.2625", "461.26250", 1, 0}, {2, "461.25", "461.25000", 0, 0}, {0, "146.01", "146.01000", 0, 0},
+        {0, "50", "136.00000", 0, 1},       {0, "160", "160.00000", 0, 0},    {0, "300", "150.00000", 0, 1},
+        {2, "600", "406.00000", 0, 1},      {7, "50", "         ", 0xFF, 0},  {9, "50", "         ", 0xFF, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "band " << c.band << " typed " << c.typed);
@@ -140,7 +138,11 @@ TEST_F(FrequencyTableTest, AStepIsStoredOnlyByEnter) {
         {"F2 steps up", {key::F(2)}, "10.0k", 1, "461.26875"},
         {"Shift+F2 steps down", {key::ShiftF(2)}, "5.00k", 1, "461.26875"},
         {"moving away drops it", {key::Space, key::Space, key::Down, key::Up}, "6.25k", 1, "461.26875"},
-        {"Enter stores and rounds down", {key::Space, key::Space, key::Enter, key::Up, key::Right}, "12.5k", 3, "461.26250"},
+        {"Enter stores and rounds down",
+         {key::Space, key::Space, key::Enter, key::Up, key::Right},
+         "12.5k",
+         3,
+         "461.26250"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,20 +167,12 @@ TEST_F(FrequencyTableTest, CursorMoves) {
         int wantCol, wantRow;
     } cases[] = {
         {3, 3, key::Enter, 0, 0},  // entry 9's step to entry 1's frequency
-        {3, 3, key::Down, 0, 0},
-        {0, 0, key::Up, 3, 3},
-        {2, 0, key::Up, 1, 4},
-        {1, 4, key::Down, 2, 0},
-        {0, 2, key::Down, 0, 3},
-        {0, 4, key::Enter, 1, 4},  // nothing typed: on to the step
+        {3, 3, key::Down, 0, 0},  {0, 0, key::Up, 3, 3},    {2, 0, key::Up, 1, 4},
+        {1, 4, key::Down, 2, 0},  {0, 2, key::Down, 0, 3},  {0, 4, key::Enter, 1, 4},  // nothing typed: on to the step
         {1, 4, key::Enter, 2, 0},  // entry 5's step to entry 6's frequency
         {1, 4, key::Right, 0, 0},  // row 4 has only the left half
-        {0, 0, key::Left, 1, 4},
-        {3, 0, key::Right, 0, 1},
-        {0, 1, key::Left, 3, 0},
-        {1, 2, key::Right, 2, 2},
-        {2, 2, key::Left, 1, 2},
-        {1, 2, key::Home, 1, 2},   // other keys stay
+        {0, 0, key::Left, 1, 4},  {3, 0, key::Right, 0, 1}, {0, 1, key::Left, 3, 0},
+        {1, 2, key::Right, 2, 2}, {2, 2, key::Left, 1, 2},  {1, 2, key::Home, 1, 2},  // other keys stay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.col << "," << c.row);

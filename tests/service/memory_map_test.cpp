@@ -32,8 +32,7 @@ TEST_F(MemoryMapTest, ShowsTheImageWithTheHighestRowOnTop) {
     EXPECT_EQ(h.Text(10, 6, 59), side + "  F_ \xB3 42 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF \xB3 " + side);
     EXPECT_EQ(h.Text(10, 21, 59), side + "  0_ \xB3 01 01 FF 01 FF 01 FF 01 FF FF FF FF FF FF FF FF \xB3 " + side);
     EXPECT_EQ(h.Text(10, 20, 6), side + "  1_ ");
-    EXPECT_EQ(h.Text(10, 22, 59),
-              "\xC8" + std::string(5, '\xCD') + "\xCF" + std::string(49, '\xCD') + "\xCF\xCD\xBC");
+    EXPECT_EQ(h.Text(10, 22, 59), "\xC8" + std::string(5, '\xCD') + "\xCF" + std::string(49, '\xCD') + "\xCF\xCD\xBC");
     EXPECT_EQ(h.Attr(18, 21), colInputData);  // the byte under the cursor
     EXPECT_EQ(h.Attr(19, 21), colInputData);
     EXPECT_EQ(h.Attr(21, 21), colWindow);
@@ -149,7 +148,8 @@ TEST_F(MemoryMapTest, OlderTypeDataIsShownInTheOlderLayout) {
     auto loadOldImage = [] {
         ClearRadioImage();
         std::memcpy(RadioImage + kModelCode, kModelCodeOld, 5);
-        const uint8_t f1[4] = {0x50, 0x62, 0x12, 0x46}, f2[4] = {0x00, 0x75, 0x14, 0x46}, f3[4] = {0x50, 0x87, 0x14, 0x46};
+        const uint8_t f1[4] = {0x50, 0x62, 0x12, 0x46}, f2[4] = {0x00, 0x75, 0x14, 0x46},
+                      f3[4] = {0x50, 0x87, 0x14, 0x46};
         std::memcpy(RadioImage + 0x1C, f1, 4);
         std::memcpy(RadioImage + 0x2C, f2, 4);
         std::memcpy(RadioImage + 0x3C, f3, 4);

@@ -90,11 +90,8 @@ TEST_F(RadioFunctionTest, OptionItemsToggleTheirBits) {
         const char* shown;
         int highlight;  // value cells from column 34
     } cases[] = {
-        {2, key::Space, 0x01, "Enable ", 9},
-        {3, key::F(2), 0x80, "45.05", 7},
-        {4, key::ShiftF(2), 0x02, "Enable ", 9},
-        {1, key::Space, 0x00, "  ", 0},
-        {2, key::Down, 0x00, "46.35", 7},  // Down moves to IF Frequency
+        {2, key::Space, 0x01, "Enable ", 9}, {3, key::F(2), 0x80, "45.05", 7}, {4, key::ShiftF(2), 0x02, "Enable ", 9},
+        {1, key::Space, 0x00, "  ", 0},      {2, key::Down, 0x00, "46.35", 7},  // Down moves to IF Frequency
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row);

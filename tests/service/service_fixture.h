@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/menu_bar.h"
 #include "core/radio_image.h"
 #include "edit/channel_editor.h"
 #include "edit/codes.h"
 #include "files/data_files.h"
 #include "support/program_fixture.h"
-#include "app/menu_bar.h"
 
 struct ServiceTest : ProgramTest {
     void SetUp() override {
@@ -48,4 +48,3 @@ struct ServiceTest : ProgramTest {
     uint8_t FreqNo(int c) { return WorkImage[kChFreqNo + 2 * c]; }
     uint8_t Select(int c) { return WorkImage[kChCodeSelect + 2 * c]; }
 };
-

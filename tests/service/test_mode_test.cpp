@@ -113,11 +113,13 @@ TEST_F(TestModeTest, StartFailures) {
         {"no entry set on both sides",
          {},
          [](Bytes& m) { ClearEntries(m, {0}); },
-         [](Bytes& m) { ClearEntries(m, {1, 2, 3}); },
+         [](Bytes& m) {
+             ClearEntries(m, {1, 2, 3});
+         },
          {"Test frequency is none.", "Press any key."},
-         Cat(Identification("P0450DK1"), Cat(Cat(Cat(BlockReadLog(0x20), BlockReadLog(0x28)),
-                                                 Cat(BlockReadLog(0x30), BlockReadLog(0x38))),
-                                             BlockReadLog(0x40)))},
+         Cat(Identification("P0450DK1"),
+             Cat(Cat(Cat(BlockReadLog(0x20), BlockReadLog(0x28)), Cat(BlockReadLog(0x30), BlockReadLog(0x38))),
+                 BlockReadLog(0x40)))},
         {"no answer to the entry word",
          {"--no-entry-ack"},
          nullptr,
@@ -161,12 +163,12 @@ TEST_F(TestModeTest, OlderTypeData) {
     ASSERT_EQ(oldTypeData, 1);
     StartRadioOnly({"--id-code", "P7373"});
     Press(key::Up, key::Enter, key::Up, key::Enter, key::Up, key::Enter);  // entries 2, 3, then 1 again
-    Press(key::Right, key::Enter, key::Esc);                                // signalling "None"
+    Press(key::Right, key::Enter, key::Esc);                               // signalling "None"
     Lines log = Run();
     Lines start = TestModeStartLog("P7373DK1", false);
     EXPECT_EQ(LogAfter(log, start), Cat({Channel(2), kTxOff, Channel(3), kTxOff, Channel(1), kTxOff,
-                                      "S FF FF  tone 0xFFFF", Channel(1), kTxOff},
-                                     kClosingRead));
+                                         "S FF FF  tone 0xFFFF", Channel(1), kTxOff},
+                                        kClosingRead));
     EXPECT_EQ(entryCount, 3);
 }
 
@@ -187,9 +189,9 @@ TEST_F(TestModeTest, ChoosingTheTestChannel) {
     Press(key::Down, key::Enter);         // back to 9
     Press(key::Esc);
     Lines log = Run();
-    EXPECT_EQ(LogAfter(log, TestModeStartLog()), Cat({Channel(2), kTxOff, Channel(2), kTxOff, Channel(9), kTxOff, Channel(2),
-                                           kTxOff, Channel(9), kTxOff},
-                                          kClosingRead));
+    EXPECT_EQ(LogAfter(log, TestModeStartLog()),
+              Cat({Channel(2), kTxOff, Channel(2), kTxOff, Channel(9), kTxOff, Channel(2), kTxOff, Channel(9), kTxOff},
+                  kClosingRead));
     EXPECT_EQ(h.beeps, 4);
 }
 
@@ -215,9 +217,9 @@ TEST_F(TestModeTest, RetrySendsTheWholeSequenceAgain) {
     StartRadio({"--drop-ack", "4"});  // the mode keys are commands 1 and 2
     Press(key::Space, key::Enter, key::Space, key::Esc);
     Lines log = Run();
-    EXPECT_EQ(LogAfter(log, TestModeStartLog()), Cat({Channel(1), TxOn(1) + " (fault: ACK dropped)", Channel(1), TxOn(1),
-                                           Channel(1), kTxOff},
-                                          kClosingRead));
+    EXPECT_EQ(
+        LogAfter(log, TestModeStartLog()),
+        Cat({Channel(1), TxOn(1) + " (fault: ACK dropped)", Channel(1), TxOn(1), Channel(1), kTxOff}, kClosingRead));
     EXPECT_EQ(h.beeps, 2);
 }
 
@@ -243,11 +245,9 @@ TEST_F(TestModeTest, EveryWayOutSwitchesTheTransmitterOff) {
     } cases[] = {
         {"Up", [](TestModeTest& t) { t.Press(key::Up, key::Esc); }, Cat({Channel(1), kTxOff}, kClosingRead)},
         {"Enter", [](TestModeTest& t) { t.Press(key::Enter, key::Esc); }, Cat({Channel(1), kTxOff}, kClosingRead)},
-        {"signalling",
-         [](TestModeTest& t) { t.Press(key::Right, key::Enter, key::Esc); },
+        {"signalling", [](TestModeTest& t) { t.Press(key::Right, key::Enter, key::Esc); },
          Cat({"S 00 00  tone 0x0000", Channel(1), kTxOff}, kClosingRead)},
-        {"F10, then Esc in the tuning menu",
-         [](TestModeTest& t) { t.Press(key::F(10), key::Esc); },
+        {"F10, then Esc in the tuning menu", [](TestModeTest& t) { t.Press(key::F(10), key::Esc); },
          Cat({Channel(1), kTxOff}, kClosingRead)},
         {"Esc", [](TestModeTest& t) { t.Press(key::Esc); }, Cat({Channel(1), kTxOff}, kClosingRead)},
         {"Alt", [](TestModeTest& t) { t.h.Tap(kFlagAlt); }, Cat({Channel(1), kTxOff}, kClosingRead)},

@@ -21,15 +21,18 @@ using Bytes = std::vector<uint8_t>;
 struct Item {
     char letter;
     const char* name;
-    int offset;       // image byte
+    int offset;  // image byte
     uint8_t selection;
-    int pairs;        // selection pairs sent
+    int pairs;  // selection pairs sent
 };
 
 const Item kItems[7] = {
-    {'P', "RF High Power", kTuneRfHigh, 0x11, 1},          {'p', "RF Low Power", kTuneRfLow, 0x11, 2},
-    {'B', "Battery", kTuneBattery, 0x16, 1},               {'M', "Squelch Level (Tight)", kTuneSqlTight, 0x12, 1},
-    {'m', "Squelch Level (Open)", kTuneSqlOpen, 0x12, 2},  {'Q', "QT Deviation", kTuneQtDev, 0x14, 1},
+    {'P', "RF High Power", kTuneRfHigh, 0x11, 1},
+    {'p', "RF Low Power", kTuneRfLow, 0x11, 2},
+    {'B', "Battery", kTuneBattery, 0x16, 1},
+    {'M', "Squelch Level (Tight)", kTuneSqlTight, 0x12, 1},
+    {'m', "Squelch Level (Open)", kTuneSqlOpen, 0x12, 2},
+    {'Q', "QT Deviation", kTuneQtDev, 0x14, 1},
     {'D', "DQT Deviation", kTuneDqtDev, 0x15, 1},
 };
 
@@ -47,8 +50,8 @@ const Lines kSequence = {Key(0x13, 1), Key(0x17, 1), Key(0x13, 2), Key(0x17, 2)}
 
 Lines Selection(int item) {
     Lines lines;
-    for (int i = 0; i < kItems[item].pairs; i++) lines = Cat(lines, {Key(kItems[item].selection, 1),
-                                                                   Key(kItems[item].selection, 2)});
+    for (int i = 0; i < kItems[item].pairs; i++)
+        lines = Cat(lines, {Key(kItems[item].selection, 1), Key(kItems[item].selection, 2)});
     return lines;
 }
 
@@ -214,7 +217,9 @@ TEST_F(TuningTest, FailedStepKeepsThePreviousValue) {
         Bytes sent;
         Lines tail;
     } cases[] = {
-        {"Retry", {key::Enter, key::Enter, key::Esc}, {0xC1, 0xC2, 0xC1, 0xC1},
+        {"Retry",
+         {key::Enter, key::Enter, key::Esc},
+         {0xC1, 0xC2, 0xC1, 0xC1},
          Cat(Cat({Key(0x11, 2)}, kSequence), BlockReadLog(0xF8))},
         {"Cancel", {key::Char('c')}, {0xC1, 0xC2}, {Key(0x11, 2)}},
     };

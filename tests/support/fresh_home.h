@@ -26,8 +26,10 @@ struct FreshHome {
     }
     ~FreshHome() {
         for (auto& [name, value] : saved) {
-            if (value == "\x01") unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
+            if (value == "\x01")
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
         }
         std::filesystem::remove_all(path);
     }

@@ -25,7 +25,7 @@ const Bytes kAck = {0x06};
 struct SimFixture {
     Radio radio;
     int64_t clockMs = 0;
-    Bytes answers;          // every answer byte, in order
+    Bytes answers;            // every answer byte, in order
     std::vector<int> delays;  // delay of each answer
     std::vector<std::string> log;
 
@@ -64,8 +64,8 @@ TEST(RadioSim, IdentifiesWithItsMemoryIdReadBackwards) {
         for (int i = 0; i < 8; i++) EXPECT_EQ(sim.radio.memory[0xD7 - i], static_cast<uint8_t>(id[i]));
         // The PC's ACK of the ID is answered with one byte.
         EXPECT_EQ(sim.Feed(kAck), kAck);
-        EXPECT_EQ(sim.log, (std::vector<std::string>{std::string("02  identification ") + id,
-                                                     "06  ACK of identification"}));
+        EXPECT_EQ(sim.log,
+                  (std::vector<std::string>{std::string("02  identification ") + id, "06  ACK of identification"}));
     }
 }
 
@@ -122,8 +122,8 @@ TEST(RadioSim, TestModeCommandsAreAcknowledgedAndTracked) {
     SimFixture sim;
     EXPECT_EQ(sim.Feed(B("QUORVEL")), kAck);
     EXPECT_EQ(sim.radio.mode, lrsim::Mode::Test);
-    Bytes commands[] = {{'K', 0x16, 0x01}, {'K', 0x16, 0x02}, {'C', 0x02}, {'S', 0x06, 0x70},
-                        {'K', 0x11, 0x01}, {'K', 0x11, 0x02}};
+    Bytes commands[] = {{'K', 0x16, 0x01}, {'K', 0x16, 0x02}, {'C', 0x02},
+                        {'S', 0x06, 0x70}, {'K', 0x11, 0x01}, {'K', 0x11, 0x02}};
     for (const Bytes& c : commands) EXPECT_EQ(sim.Feed(c), kAck);
     EXPECT_EQ(sim.log, (std::vector<std::string>{
                            "QUORVEL  test mode",
@@ -186,14 +186,17 @@ TEST(RadioSim, FaultsChangeTheAnswers) {
         {"bad address", [](F& f) { f.badAddressBlock = 1; }, false, ReadCommand(0x20),
          Cat({'W', 0x00, 0x28, 0x08}, freq)},
         {"R for W", [](F& f) { f.badCommandBlock = 1; }, false, ReadCommand(0x20), Cat({'R', 0x00, 0x20, 0x08}, freq)},
-        {"no ACK after block 2", [](F& f) { f.noAckBlock = 2; }, false, Cat(Cat({'W', 0, 0, 8}, Bytes(8, 0)), Cat({'W', 0, 8, 8}, Bytes(8, 0))),
-         kAck},
+        {"no ACK after block 2", [](F& f) { f.noAckBlock = 2; }, false,
+         Cat(Cat({'W', 0, 0, 8}, Bytes(8, 0)), Cat({'W', 0, 8, 8}, Bytes(8, 0))), kAck},
         {"wrong ACK", [](F& f) { f.wrongAckBlock = 1; }, false, Cat({'W', 0, 0, 8}, Bytes(8, 0)), {0x15}},
         {"silent after block 1", [](F& f) { f.silentAfterBlock = 1; }, false, Cat(readAndAck, kStx),
          Cat(Cat({'W', 0x00, 0x20, 0x08}, freq), kAck)},
         {"no entry ACK", [](F& f) { f.noEntryAck = true; }, false, B("QUORVEL"), {}},
-        {"ACK of command 2 dropped", [](F& f) { f.dropAckCommand = 2; }, false,
-         Cat(B("QUORVEL"), {'K', 0x16, 0x01, 'K', 0x16, 0x02, 'C', 0x01}), {0x06, 0x06, 0x06}},
+        {"ACK of command 2 dropped",
+         [](F& f) { f.dropAckCommand = 2; },
+         false,
+         Cat(B("QUORVEL"), {'K', 0x16, 0x01, 'K', 0x16, 0x02, 'C', 0x01}),
+         {0x06, 0x06, 0x06}},
     };
     for (const Case& c : cases) {
         F f;

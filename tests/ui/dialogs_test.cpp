@@ -144,29 +144,21 @@ struct ConfirmCase {
     const char* keys;
     int result;
     int16_t lastKeyAfter;
-    bool restored;      // the screen under the dialog is back
-    bool cancelShown;   // otherwise: Cancel highlighted on the dialog left standing
+    bool restored;     // the screen under the dialog is back
+    bool cancelShown;  // otherwise: Cancel highlighted on the dialog left standing
 };
 
 TEST_F(DialogsTest, ConfirmBoxKeys) {
     const ConfirmCase cases[] = {
-        {1, 1000, "e", 1, KeyEnter, true, false},
-        {1, 1000, ">e", 0, KeyEnter, false, true},
-        {1, 1000, ">>e", 1, KeyEnter, true, false},
-        {1, 1000, "<e", 0, KeyEnter, false, true},
-        {1, 1000, "se", 0, KeyEnter, false, true},
-        {1, 1000, "2e", 0, KeyEnter, false, true},
-        {0, 1000, "e", 0, KeyEnter, false, true},
-        {0, 1000, "o", 1, KeyO, true, false},
-        {1, 1000, ">o", 1, KeyO, true, false},
-        {1, 1000, "c", 0, KeyC, false, true},
+        {1, 1000, "e", 1, KeyEnter, true, false},   {1, 1000, ">e", 0, KeyEnter, false, true},
+        {1, 1000, ">>e", 1, KeyEnter, true, false}, {1, 1000, "<e", 0, KeyEnter, false, true},
+        {1, 1000, "se", 0, KeyEnter, false, true},  {1, 1000, "2e", 0, KeyEnter, false, true},
+        {0, 1000, "e", 0, KeyEnter, false, true},   {0, 1000, "o", 1, KeyO, true, false},
+        {1, 1000, ">o", 1, KeyO, true, false},      {1, 1000, "c", 0, KeyC, false, true},
         {1, 1000, "yne", 1, KeyEnter, true, false},  // other keys are ignored
-        {0, 3, "e", 1, KeyEnter, true, false},
-        {0, 7, "e", 1, KeyEnter, true, false},
-        {0, 9, "e", 1, KeyEnter, true, false},
-        {0, 4, "e", 0, KeyEnter, false, true},
-        {1, 1000, ">a", 0, KeyAlt, true, false},
-        {1, 1000, "x", 0, KeyEsc, false, false},
+        {0, 3, "e", 1, KeyEnter, true, false},      {0, 7, "e", 1, KeyEnter, true, false},
+        {0, 9, "e", 1, KeyEnter, true, false},      {0, 4, "e", 0, KeyEnter, false, true},
+        {1, 1000, ">a", 0, KeyAlt, true, false},    {1, 1000, "x", 0, KeyEsc, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("keys ") + c.keys + " sel " + std::to_string(c.sel) + " helpItem " +
@@ -193,9 +185,15 @@ TEST_F(DialogsTest, RetryBoxLayoutAndKeys) {
     EXPECT_EQ(RetryBox(50, colError, "Error !!", "Check Connection. Retry or Cancel ?"), 0);
     EXPECT_FALSE(SlotOccupied(50));
     EXPECT_FALSE(SlotOccupied(51));
-    const std::string rows[] = {kTop42, kSide42, Centred("Error !!", 40), kSide42,
+    const std::string rows[] = {kTop42,
+                                kSide42,
+                                Centred("Error !!", 40),
+                                kSide42,
                                 Centred("Check Connection. Retry or Cancel ?", 40),
-                                kSide42, kRetryButtons, kSide42, kBottom42};
+                                kSide42,
+                                kRetryButtons,
+                                kSide42,
+                                kBottom42};
     for (int i = 0; i < 9; i++) EXPECT_EQ(Cols(7 + i, 20, 42), rows[i]) << "row " << 7 + i;
     // Esc leaves the last picture: Retry still selected.
     EXPECT_TRUE(AttrRun(31, 13, 5, colHighlight));
@@ -285,7 +283,7 @@ TEST_F(DialogsTest, NoticeBlinksAndMessageBoxWaits) {
     EXPECT_EQ(Cols(8, 20, 40), kTop40);
     EXPECT_EQ(Cols(10, 20, 40), Centred("Now Data Reading.", 38));
     EXPECT_EQ(Cols(12, 20, 40), kBottom40);
-    EXPECT_EQ(h.Attr(31, 10), 0xFF);  // colWindow + 0x80: blinking
+    EXPECT_EQ(h.Attr(31, 10), 0xFF);       // colWindow + 0x80: blinking
     EXPECT_EQ(h.Attr(20, 10), colWindow);  // the frame does not blink
     EXPECT_TRUE(AttrRun(21, 13, 40, colShadow));
 

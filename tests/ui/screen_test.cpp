@@ -27,11 +27,27 @@ TEST_F(ScreenTest, SlotFaultsAreReportedOnTheConsole) {
         int beeps;
     };
     const Case cases[] = {
-        {"save twice", [] { SaveScreen(12); SaveScreen(12); }, "Error: Can not save(12)...", 2},
+        {"save twice",
+         [] {
+             SaveScreen(12);
+             SaveScreen(12);
+         },
+         "Error: Can not save(12)...", 2},
         {"show empty", [] { ShowScreen(12); }, "Error: Can not load(12)...", 2},
         {"discard empty", [] { DiscardScreen(12); }, "Error: Can not cancel(12)...", 0},
-        {"draw after show", [] { SaveScreen(12); ShowScreen(12); PutText(12, 5, 5, "x"); }, "Error: Unsaving 12 ", 2},
-        {"draw past the end", [] { SaveScreen(12); PutText(12, 78, 24, "abcdefgh"); }, "Error: Overflow 2006(12) ", 2},
+        {"draw after show",
+         [] {
+             SaveScreen(12);
+             ShowScreen(12);
+             PutText(12, 5, 5, "x");
+         },
+         "Error: Unsaving 12 ", 2},
+        {"draw past the end",
+         [] {
+             SaveScreen(12);
+             PutText(12, 78, 24, "abcdefgh");
+         },
+         "Error: Overflow 2006(12) ", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

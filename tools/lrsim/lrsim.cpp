@@ -124,9 +124,32 @@ void ParseIdCode(const char* text, lrsim::Faults& f) {
 
 Options ParseOptions(int argc, char** argv) {
     enum {
-        kLink = 1000, kDevice, kNoPacing, kModel, kImage, kSave, kAsleep, kLog, kSilent, kProgramReply,
-        kShortId, kShortIdOnce, kIdCode, kBadAddress, kBadCommand, kNoAck, kWrongAck, kWrongAckByte, kSilentAfter, kDropWrite,
-        kDelay, kProgramDelay, kEntryDelay, kNoEntryAck, kDropAck, kHelpOption,
+        kLink = 1000,
+        kDevice,
+        kNoPacing,
+        kModel,
+        kImage,
+        kSave,
+        kAsleep,
+        kLog,
+        kSilent,
+        kProgramReply,
+        kShortId,
+        kShortIdOnce,
+        kIdCode,
+        kBadAddress,
+        kBadCommand,
+        kNoAck,
+        kWrongAck,
+        kWrongAckByte,
+        kSilentAfter,
+        kDropWrite,
+        kDelay,
+        kProgramDelay,
+        kEntryDelay,
+        kNoEntryAck,
+        kDropAck,
+        kHelpOption,
     };
     static const option longOptions[] = {
         {"link", required_argument, nullptr, kLink},
@@ -169,9 +192,12 @@ Options ParseOptions(int argc, char** argv) {
             case kDevice: o.device = optarg; break;
             case kNoPacing: o.pacing = false; break;
             case kModel:
-                if (strcmp(optarg, "450") == 0) o.model = lrsim::Model::Lr450;
-                else if (strcmp(optarg, "150") == 0) o.model = lrsim::Model::Lr150;
-                else Usage("the model is 450 or 150", optarg);
+                if (strcmp(optarg, "450") == 0)
+                    o.model = lrsim::Model::Lr450;
+                else if (strcmp(optarg, "150") == 0)
+                    o.model = lrsim::Model::Lr150;
+                else
+                    Usage("the model is 450 or 150", optarg);
                 break;
             case kImage: o.image = optarg; break;
             case kSave: o.save = optarg; break;
@@ -321,8 +347,10 @@ int main(int argc, char** argv) {
 
     static lrsim::Radio radio;
     uint8_t memory[lrsim::kMemorySize];
-    if (opt.image != nullptr) LoadImage(opt.image, memory);
-    else lrsim::LoadBuiltinImage(memory, opt.model);
+    if (opt.image != nullptr)
+        LoadImage(opt.image, memory);
+    else
+        lrsim::LoadBuiltinImage(memory, opt.model);
     radio.faults = opt.faults;
     lrsim::InitRadio(radio, memory, opt.asleep);
 

@@ -26,7 +26,7 @@ struct RadioPort : SerialDevice {
     bool present = true;            // the device exists (a radio is plugged in)
     // The radio takes no byte until then (its input stopped); -1 never.
     int64_t refuseUntilNs = -1;
-    std::vector<std::string> log;   // the radio's command log, one line each
+    std::vector<std::string> log;  // the radio's command log, one line each
 
     // A radio with that memory, as lrsim starts one; the log starts empty.
     void Start(const uint8_t* memory, bool asleep, const Faults& faults);

@@ -8,7 +8,7 @@
 namespace lrsim {
 
 const TuningValue kTuningValues[7] = {
-    {'P', 0xF3, "RF High Power"},       {'p', 0xF6, "RF Low Power"},         {'B', 0xF0, "Battery"},
+    {'P', 0xF3, "RF High Power"},         {'p', 0xF6, "RF Low Power"},         {'B', 0xF0, "Battery"},
     {'M', 0xF1, "Squelch Level (Tight)"}, {'m', 0xF2, "Squelch Level (Open)"}, {'Q', 0xF4, "QT Deviation"},
     {'D', 0xF5, "DQT Deviation"},
 };
@@ -170,8 +170,10 @@ void HandleAck(Radio& r, const uint8_t*, Awaiting was, Reaction& out) {
 void HandleProgram(Radio& r, const uint8_t*, Awaiting, Reaction& out) {
     uint8_t reply = static_cast<uint8_t>(r.faults.programReply);
     Line(out, "PROGRAM  programming mode%s", r.mode == Mode::Asleep ? "" : " (already)");
-    if (reply != kAck) Note(out, " (fault: answered %02X)", reply);
-    else r.mode = Mode::Programming;
+    if (reply != kAck)
+        Note(out, " (fault: answered %02X)", reply);
+    else
+        r.mode = Mode::Programming;
     AnswerByte(r, out, DelayOr(r.faults.programDelayMs, r.faults.answerDelayMs), reply);
 }
 
@@ -179,8 +181,10 @@ void HandleEntryWord(Radio& r, const uint8_t*, Awaiting, Reaction& out) {
     r.mode = Mode::Test;
     r.txOn = false;
     Line(out, "QUORVEL  test mode");
-    if (r.faults.noEntryAck) Note(out, " (fault: no ACK)");
-    else AnswerByte(r, out, DelayOr(r.faults.entryDelayMs, r.faults.answerDelayMs), kAck);
+    if (r.faults.noEntryAck)
+        Note(out, " (fault: no ACK)");
+    else
+        AnswerByte(r, out, DelayOr(r.faults.entryDelayMs, r.faults.answerDelayMs), kAck);
 }
 
 bool BlockHeaderOk(const uint8_t* cmd) {
@@ -221,8 +225,10 @@ void HandleWrite(Radio& r, const uint8_t* cmd, Awaiting, Reaction& out) {
     int address = cmd[1] << 8 | cmd[2];
     r.blocks++;
     Line(out, "%s  write block 0x%02X", text, address);
-    if (r.blocks == r.faults.dropWriteBlock) Note(out, " (fault: data dropped)");
-    else memcpy(r.memory + address, cmd + 4, 8);
+    if (r.blocks == r.faults.dropWriteBlock)
+        Note(out, " (fault: data dropped)");
+    else
+        memcpy(r.memory + address, cmd + 4, 8);
     AckBlock(r, out);
 }
 
@@ -231,8 +237,10 @@ void HandleWrite(Radio& r, const uint8_t* cmd, Awaiting, Reaction& out) {
 // Every test and tuning command is answered with ACK, unless a fault drops it.
 void AckTestCommand(Radio& r, Reaction& out) {
     r.testCommands++;
-    if (r.testCommands == r.faults.dropAckCommand) Note(out, " (fault: ACK dropped)");
-    else AnswerByte(r, out, r.faults.answerDelayMs, kAck);
+    if (r.testCommands == r.faults.dropAckCommand)
+        Note(out, " (fault: ACK dropped)");
+    else
+        AnswerByte(r, out, r.faults.answerDelayMs, kAck);
 }
 
 void HandleKey(Radio& r, const uint8_t* cmd, Awaiting, Reaction& out) {
@@ -370,7 +378,7 @@ const uint8_t kSteps150[4] = {0, 0, 0, 0};
 void LoadBuiltinImage(uint8_t* m, Model model) {
     memset(m, 0xFF, kMemorySize);
     bool uhf = model == Model::Lr450;
-    const uint8_t (*freqs)[4] = uhf ? kFrequencies450 : kFrequencies150;
+    const uint8_t(*freqs)[4] = uhf ? kFrequencies450 : kFrequencies150;
     const uint8_t* steps = uhf ? kSteps450 : kSteps150;
     const uint8_t selects[4] = {1, 1, 2, 7};
     for (int c = 0; c < 4; c++) {

@@ -38,24 +38,24 @@ enum class Awaiting : uint8_t { Nothing, IdAck, BlockAck };
 // from 1: blocks are the block reads and writes served since the start,
 // commands the test and tuning commands ('K', 'C', 'S', value letters).
 struct Faults {
-    bool silent = false;         // answers nothing at all (but still logs)
-    int programReply = kAck;     // byte that answers "PROGRAM"
-    int shortId = -1;            // ID bytes sent for STX; -1 all 8
-    bool shortIdOnce = false;    // only the first identification is cut short
-    bool idCodeSet = false;      // send idCode as the model code
-    uint8_t idCode[5] = {};      // e.g. "P0150", "P9999", five 0xFF
-    int badAddressBlock = 0;     // this block read echoes another address
-    int badCommandBlock = 0;     // this block read answers 'R' for 'W'
-    int noAckBlock = 0;          // this block gets no ACK
-    int wrongAckBlock = 0;       // this block gets wrongAckByte for ACK
+    bool silent = false;       // answers nothing at all (but still logs)
+    int programReply = kAck;   // byte that answers "PROGRAM"
+    int shortId = -1;          // ID bytes sent for STX; -1 all 8
+    bool shortIdOnce = false;  // only the first identification is cut short
+    bool idCodeSet = false;    // send idCode as the model code
+    uint8_t idCode[5] = {};    // e.g. "P0150", "P9999", five 0xFF
+    int badAddressBlock = 0;   // this block read echoes another address
+    int badCommandBlock = 0;   // this block read answers 'R' for 'W'
+    int noAckBlock = 0;        // this block gets no ACK
+    int wrongAckBlock = 0;     // this block gets wrongAckByte for ACK
     uint8_t wrongAckByte = kNak;
-    int silentAfterBlock = 0;    // the radio answers nothing after this block
-    int dropWriteBlock = 0;      // this block write is ACKed but its data is not kept
-    int answerDelayMs = 0;       // before every answer
-    int programDelayMs = -1;     // before the answer to "PROGRAM"; -1 answerDelayMs
-    int entryDelayMs = -1;       // before the answer to "QUORVEL"; -1 answerDelayMs
-    bool noEntryAck = false;     // "QUORVEL" gets no ACK
-    int dropAckCommand = 0;      // this test command gets no ACK
+    int silentAfterBlock = 0;  // the radio answers nothing after this block
+    int dropWriteBlock = 0;    // this block write is ACKed but its data is not kept
+    int answerDelayMs = 0;     // before every answer
+    int programDelayMs = -1;   // before the answer to "PROGRAM"; -1 answerDelayMs
+    int entryDelayMs = -1;     // before the answer to "QUORVEL"; -1 answerDelayMs
+    bool noEntryAck = false;   // "QUORVEL" gets no ACK
+    int dropAckCommand = 0;    // this test command gets no ACK
 };
 
 struct Radio {
@@ -69,10 +69,10 @@ struct Radio {
     int commandLength;
     int commandRow;  // row of kCommands it matches, -1 none yet
     int64_t lastByteMs;
-    int blocks;        // block reads and writes served
-    int testCommands;  // test and tuning commands served
+    int blocks;           // block reads and writes served
+    int testCommands;     // test and tuning commands served
     int identifications;  // STX answered
-    bool silenced;     // gone silent after a block (fault)
+    bool silenced;        // gone silent after a block (fault)
     bool txOn;
     uint8_t channel;  // last test channel ('C')
     uint16_t tone;    // last signalling tone ('S'), BCD tenths of a hertz
