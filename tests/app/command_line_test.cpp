@@ -35,7 +35,9 @@ int Count(const std::vector<std::string>& lines, const std::string& part) {
 struct CliCommandTest : CliTest {
     Bytes memory = TestMemory();
     void StartRadio(std::vector<std::string> options = {}) {
-        options.insert(options.begin(), {"--image", sim.ImageFile(memory.data())});
+        // The commands' waits are the link's own; the radio's line time
+        // would only make the tests slower.
+        options.insert(options.begin(), {"--no-pacing", "--image", sim.ImageFile(memory.data())});
         sim.Start(options);
     }
 };
@@ -87,7 +89,7 @@ TEST_F(CliCommandTest, ReadWriteVerifyRoundTrip) {
 // A radio of another model: refused with exit 4 before any block moved;
 // --force writes it.
 TEST_F(CliCommandTest, WrongModelIsRefusedUnlessForced) {
-    sim.Start({"--model", "150"});
+    sim.Start({"--no-pacing", "--model", "150"});
     WriteBytes(Path("plan.u1t"), ChangedPlan());
     CliRun r = Run({"write", Path("plan.u1t")});
     EXPECT_EQ(r.code, kExitModel);
@@ -153,7 +155,7 @@ TEST_F(CliCommandTest, EveryExitCode) {
 TEST_F(CliCommandTest, FleetSideBySide) {
     LrsimProcess second;
     StartRadio();
-    second.Start({"--model", "450"});
+    second.Start({"--no-pacing", "--model", "450"});
     WriteBytes(Path("plan.u1t"), ChangedPlan());
     CliRun r = Run({"fleet", "--port", sim.link, "--port", second.link, "--log", Path("log.csv"), Path("plan.u1t")});
     EXPECT_EQ(r.code, kExitOk) << r.err;
@@ -184,7 +186,7 @@ TEST_F(CliCommandTest, FleetOneRadioAfterAnother) {
     p.Type("\n");
     ASSERT_TRUE(p.WaitForErr("Connect radio 2"));
     sim.Stop();
-    sim.Start({"--model", "150"});
+    sim.Start({"--no-pacing", "--model", "150"});
     p.Type("\n");
     ASSERT_TRUE(p.WaitForErr("Connect radio 3"));
     sim.Stop();
