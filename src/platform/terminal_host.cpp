@@ -443,6 +443,7 @@ void TerminalHost::Present() {
             resizeAsked_ = true;
             EncodeSmallNotice(termCols_, termRows_, out_);
             out_.insert(0, start);
+            start.clear();
             Write(out_);
             noticeShown_ = true;
             // Keys typed ahead would act on a screen the user cannot see.

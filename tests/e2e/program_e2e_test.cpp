@@ -232,6 +232,20 @@ TEST(ProgramE2e, SmallTerminalAsksOnceShowsAWrappedNoticeAndThrowsKeysAway) {
     ASSERT_TRUE(t.WaitText(2, 2, "New", 3000)) << t.Screen();
 }
 
+TEST(ProgramE2e, StartedSmallTheNoticeStaysAndTheBannerFollows) {
+    // Most terminals open at 80 x 24: the first thing the program writes is
+    // the notice, and nothing after it may clear it away.
+    E2eTerminal t;
+    E2eOptions options;
+    options.rows = 24;
+    ASSERT_TRUE(t.Start(options));
+    ASSERT_TRUE(t.WaitAnywhere("this one is 80 x 24", 3000)) << t.Screen();
+    t.Pump(300);
+    EXPECT_NE(t.Screen().find("this one is 80 x 24"), std::string::npos) << t.Screen();
+    t.Resize(80, 25);
+    ASSERT_TRUE(t.WaitText(27, 20, "Press any key to start.", 3000)) << t.Screen();
+}
+
 TEST(ProgramE2e, CtrlCEndsTheProgramWhileTheNoticeShows) {
     E2eTerminal t;
     ASSERT_TRUE(t.Start({}));
