@@ -91,3 +91,9 @@ struct Host {
 
 Host& host();
 void SetHost(Host* h);
+
+// The host's own clocks, for the hosts that run in real time: the 18.2 Hz
+// tick count from the monotonic clock, and the local time with its
+// milliseconds.
+uint32_t ClockTicks();
+LocalTime ClockLocalTime();

@@ -627,13 +627,7 @@ void TerminalHost::FlushKeys() {
 
 uint8_t TerminalHost::ShiftFlags() { return queue_.flags; }
 
-uint32_t TerminalHost::Ticks() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    unsigned __int128 ns = static_cast<unsigned __int128>(ts.tv_sec) * 1000000000u + static_cast<unsigned>(ts.tv_nsec);
-    // One tick is 65536 / 1193182 s.
-    return static_cast<uint32_t>(ns * 1193182u / (65536ull * 1000000000ull));
-}
+uint32_t TerminalHost::Ticks() { return ClockTicks(); }
 
 void TerminalHost::Delay(int ms) {
     Present();
@@ -668,19 +662,7 @@ void TerminalHost::Speaker(bool on) {
     speakerOn_ = on;
 }
 
-LocalTime TerminalHost::Now() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local;
-    localtime_r(&ts.tv_sec, &local);
-    return {local.tm_year + 1900,
-            local.tm_mon + 1,
-            local.tm_mday,
-            local.tm_hour,
-            local.tm_min,
-            local.tm_sec,
-            static_cast<int>(ts.tv_nsec / 1000000)};
-}
+LocalTime TerminalHost::Now() { return ClockLocalTime(); }
 
 bool TerminalHost::MonoDisplay() { return mono_; }
 
