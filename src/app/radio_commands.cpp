@@ -277,6 +277,14 @@ const char* ResultWord(int code) {
     }
 }
 
+// The data file the command names; false with the outcome filled in when it
+// cannot be read.
+bool ReadFileArgument(const CliOptions& o, uint8_t* file, Outcome* r) {
+    if (ReadDataFile(o.args[0], file, &r->error) == kExitOk) return true;
+    r->code = kExitFile;
+    return false;
+}
+
 }  // namespace
 
 int CommandRead(const CliOptions& o) {
@@ -298,13 +306,7 @@ int CommandRead(const CliOptions& o) {
 int CommandWrite(const CliOptions& o) {
     uint8_t file[kImageSize];
     Outcome r;
-    std::string error;
-    if (ReadDataFile(o.args[0], file, &error) != kExitOk) {
-        r.code = kExitFile;
-        r.error = error;
-    } else {
-        r = RunWrite(o, OnePort(o), file);
-    }
+    if (ReadFileArgument(o, file, &r)) r = RunWrite(o, OnePort(o), file);
     JsonOut j = OutcomeJson("write", r);
     j.AddBool("verified", r.verified);
     j.AddList("differences", r.differences);
@@ -316,11 +318,7 @@ int CommandWrite(const CliOptions& o) {
 int CommandVerify(const CliOptions& o) {
     uint8_t file[kImageSize];
     Outcome r;
-    std::string error;
-    if (ReadDataFile(o.args[0], file, &error) != kExitOk) {
-        r.code = kExitFile;
-        r.error = error;
-    } else {
+    if (ReadFileArgument(o, file, &r)) {
         uint8_t packed[kImageSize], radio[kImageSize];
         PackedForWrite(file, packed);
         r = RunRead(o, OnePort(o), radio);
