@@ -31,6 +31,8 @@ const char kSettings[] =
     "                 chosen from COLORTERM, TERM and the terminal's answers)\n"
     "  VCP58E_TRACE   a file that gets every byte sent to and received from\n"
     "                 the radio, with its direction and the time in ms\n"
+    "  VCP58E_SYSFS_ROOT  a folder standing for / when \"vcp58e ports\" looks\n"
+    "                 into sys/ and dev/ (for tests; unset: the real ones)\n"
     "Exit status: 0 when left through F3, 1 when the terminal cannot be used.\n"
     "Settings, keys and files are described in the manual page: man vcp58e\n";
 

@@ -2,10 +2,9 @@
 // /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM*, with what sysfs tells about
 // each (driver, USB vendor and product) and whether this user may open it.
 //
-// The hidden setting VCP58E_SYSFS_ROOT puts another root in front of /sys
-// and /dev (ROOT/sys/class/tty/..., ROOT/dev/...), so the finder can be run
-// against a fake tree; it is meant for tests and is not documented for
-// users.
+// The setting VCP58E_SYSFS_ROOT puts another root in front of /sys and
+// /dev (ROOT/sys/class/tty/..., ROOT/dev/...), so the finder can be run
+// against a made-up tree, as the tests do.
 #pragma once
 
 #include <string>
