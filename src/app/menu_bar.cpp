@@ -236,8 +236,8 @@ void RunItem(int menu, int i) {
             break;
         case kProgram:
             switch (ItemAt(menu, i).hot) {
-                case 'R': RunCloneTransfer(0); break;
-                case 'W': RunCloneTransfer(1); break;
+                case 'R': RunCloneTransfer(kTransferRead); break;
+                case 'W': RunCloneTransfer(kTransferWrite); break;
                 case 'T':
                     SaveScreen(kSlotMenu);
                     RunTestMode();

@@ -96,7 +96,7 @@ int JudgeTest() {
 void ShowTransferWindow(int direction) {
     DrawWindow(kSlotCloneProgress, 22, 9, 36, 6, colWindow);
     PutTextAttr(kSlotCloneProgress, 33, 10, static_cast<uint8_t>(colWindow | 0x80),
-                direction == 0 ? "Now Data Reading." : "Now Data Writing.");
+                direction == kTransferRead ? "Now Data Reading." : "Now Data Writing.");
     DrawEdgeRowAttr(kSlotCloneProgress, 22, 11, colWindow, 36, frame::kDoubleSeparator);
     PutText(kSlotCloneProgress, 24, 12, "Block");
     PutText(kSlotCloneProgress, 55, 12, "%");
@@ -177,8 +177,8 @@ int IdentifyRadio(int mode) {
     for (int i = 0; i < 8; i++) imageId[i] = WorkImage[kModelId + 7 - i];
     if (ExchangeIdentification() != kIdAccepted) return kIdNoConnection;
     switch (mode) {
-        case 0: return JudgeRead();
-        case 1: return JudgeWrite();
+        case kTransferRead: return JudgeRead();
+        case kTransferWrite: return JudgeWrite();
         default: return JudgeTest();
     }
 }
@@ -255,7 +255,7 @@ int WriteRadioBlocks() {
 
 void RunCloneTransfer(int direction) {
     if (ConfirmBox(kSlotCloneConfirm, colWindow,
-                   direction == 0 ? "Read data from the radio." : "Write data to the radio.", "", 1) != 1)
+                   direction == kTransferRead ? "Read data from the radio." : "Write data to the radio.", "", 1) != 1)
         return;
     for (;;) {
         SaveScreen(kSlotCloneProgress);
@@ -265,7 +265,7 @@ void RunCloneTransfer(int direction) {
 
         int r = IdentifyRadio(direction);
         if (r == kIdAccepted) {
-            int blocks = direction == 0 ? ReadRadioBlocks() : WriteRadioBlocks();
+            int blocks = direction == kTransferRead ? ReadRadioBlocks() : WriteRadioBlocks();
             if (blocks == 0) break;
             r = kIdNoConnection;
         }
@@ -282,7 +282,7 @@ void RunCloneTransfer(int direction) {
         }
         return;
     }
-    if (direction == 0) {
+    if (direction == kTransferRead) {
         std::strcpy(currentFileName, "VCP58E.810");
         RedrawTableHeadings();
         if (oldTypeData == 1) SetOldTypeFrequencies();

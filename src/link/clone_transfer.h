@@ -15,9 +15,16 @@ constexpr int kIdStopped = 6;    // a warning ended it; nothing more to show
 extern uint8_t radioId[8];  // the identification the radio sent
 extern uint8_t imageId[8];  // the model ID of the data, in the radio's order
 
-// direction 0 reads the radio, 1 writes it; lastKey is KeyEsc after success.
+// Transfer directions, which are also IdentifyRadio's modes for them.
+constexpr int kTransferRead = 0;
+constexpr int kTransferWrite = 1;
+// IdentifyRadio's mode for the test mode.
+constexpr int kIdentifyTestMode = 5;
+
+// kTransferRead reads the radio, kTransferWrite writes it; lastKey is
+// KeyEsc after success.
 void RunCloneTransfer(int direction);
-// mode 0 read, 1 write, 5 test mode.
+// mode kTransferRead, kTransferWrite or kIdentifyTestMode.
 int IdentifyRadio(int mode);
 // One block read exchange into RadioImage at address; 0 or 1 (no connection).
 int ReadRadioBlock(int address);

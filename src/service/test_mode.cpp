@@ -373,7 +373,7 @@ void RunTestMode() {
 
     for (;;) {
         NoticeBox("Please wait for Reading tuning data.", "");
-        int r = IdentifyRadio(5);
+        int r = IdentifyRadio(kIdentifyTestMode);
         if (r == kIdNoConnection) {
             StoreWorkImage();
             if (RetryConnection() == 1) continue;

@@ -64,38 +64,38 @@ bool StepModifiers(uint8_t flags) {
     bool alt = flags & kFlagAlt, ctrl = flags & kFlagCtrl, shift = flags & kFlagShift;
     bool any = alt || ctrl || shift;
     switch (modifierState) {
-        case 0:
+        case kModIdle:
             if (alt) {
-                modifierState = 1;
+                modifierState = kModAlt;
             } else if (ctrl) {
                 SaveScreen(kSlotCtrlUnder);
                 SaveScreen(kSlotCtrlShown);
                 ShowScreen(kSlotCtrlShown);
-                modifierState = 2;
+                modifierState = kModCtrl;
             } else if (shift) {
-                modifierState = 3;
+                modifierState = kModShift;
                 lastKey = KeyShift;
                 return true;
             }
             return false;
-        case 1:
+        case kModAlt:
             if (any) return false;
-            modifierState = 0;
+            modifierState = kModIdle;
             lastKey = KeyAlt;
             return true;
-        case 2:
+        case kModCtrl:
             if (any) return false;
             ShowScreen(kSlotCtrlUnder);
-            modifierState = 0;
+            modifierState = kModIdle;
             lastKey = KeyCtrl;
             return true;
-        case 3:
+        case kModShift:
             if (any) return false;
-            modifierState = 0;
+            modifierState = kModIdle;
             lastKey = KeyShift;
             return true;
         default:
-            if (!any) modifierState = 0;
+            if (!any) modifierState = kModIdle;
             return false;
     }
 }
@@ -105,7 +105,7 @@ int16_t DecodeKey(uint8_t c, uint8_t s) {
         case scan::Esc: return KeyEsc;
         case scan::Tab: return c == 9 ? KeyTab : KeyShiftTab;
         case scan::Enter: return KeyEnter;
-        case scan::Space: return modifierState == 3 ? KeyShiftF2 : KeyF2;
+        case scan::Space: return modifierState == kModShift ? KeyShiftF2 : KeyF2;
         case scan::Up: return c == 0 ? KeyUp : KeyLetter;
         case scan::Down: return c == 0 ? KeyDown : KeyLetter;
         case scan::Left: return c == 0 ? KeyLeft : KeyLetter;
@@ -139,7 +139,7 @@ void ReadKey() {
     for (;;) {
         ShowClock(1);
         if (StepModifiers(host().ShiftFlags())) return;
-        if (modifierState == 2) {
+        if (modifierState == kModCtrl) {
             HoldKeys(MsToNextSecond());
             continue;
         }
@@ -170,7 +170,7 @@ void WaitAnyKey() {
         if (KeyInBuffer(kWaitForever)) {
             TakeKeyFromBuffer();
             lastChar = 0;
-            if (changed) modifierState = 10;
+            if (changed) modifierState = kModSuppressed;
             return;
         }
     }
@@ -265,7 +265,7 @@ void DrawKeyHelp(int level, const char* normal, const char* shifted) {
     KeepText(keyHelpShifted, shifted);
     FillAttrRun(level, 0, 24, colBorderInfo, kScreenCols);
     bool loneAlt = host().ReportsLoneAlt();
-    if (modifierState == 3 && keyHelpShifted[0]) {
+    if (modifierState == kModShift && keyHelpShifted[0]) {
         PutTextField(level, 2, 24, kKeyHelpWidth, KeyHelpForTerminal(keyHelpShifted, loneAlt).c_str());
         PutHotLetter(level, 0, 24, colBorderInfo, 'S');
         PutHotLetter(level, 1, 24, colBorderInfo, '+');

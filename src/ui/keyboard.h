@@ -56,7 +56,13 @@ constexpr uint16_t kCharF2 = 0x3C;
 
 extern int16_t lastKey;
 extern uint16_t lastChar;
-extern uint8_t modifierState;  // 0 idle, 1 Alt, 2 Ctrl, 3 Shift, 10 suppressed
+// modifierState: which modifier key is down alone, waiting for its release.
+constexpr uint8_t kModIdle = 0;
+constexpr uint8_t kModAlt = 1;
+constexpr uint8_t kModCtrl = 2;
+constexpr uint8_t kModShift = 3;
+constexpr uint8_t kModSuppressed = 10;  // a key came meanwhile: no lone modifier
+extern uint8_t modifierState;
 extern int16_t helpContext;
 extern int16_t helpItem;
 extern uint8_t activeHotKey;  // a HotKey value
