@@ -14,6 +14,7 @@
 #include "files/data_files.h"
 #include "platform/pc_keys.h"
 #include "platform/scripted_host.h"
+#include "screen_runner.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
@@ -60,16 +61,6 @@ bool RepairedCodeByte(const uint8_t* file, int offset) {
     return false;
 }
 
-// Runs a screen until it waits for a key the script does not have.
-template <typename F>
-void Screen(F run) {
-    try {
-        run();
-    } catch (const ScriptEnd&) {}
-    ReleaseAllScreens();
-    scripted.script.clear();
-}
-
 void Key(uint8_t ch, uint8_t scanCode) { scripted.Key(ch, scanCode); }
 
 void DrawEveryScreen() {
@@ -85,14 +76,14 @@ void DrawEveryScreen() {
             editorModel = modelIndex;
             Key(0, scan::F1 + 1);  // F2: the list of the cell
             Key(0, scan::Down);
-            Screen([] { RunChannelEditor(); });
+            RunScreen(scripted, [] { RunChannelEditor(); });
         }
     }
     savedCursor[0] = savedCursor[1] = 0;
-    Screen([] { EditKeyAssignment(); });
+    RunScreen(scripted, [] { EditKeyAssignment(); });
     for (int row = 0; row < 5; row++) {
         featureRow = static_cast<uint8_t>(row);
-        Screen([] { EditOptionalFeatures(); });
+        RunScreen(scripted, [] { EditOptionalFeatures(); });
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/pc_keys.h"
 #include "platform/scripted_host.h"
 #include "platform/serial_port.h"
+#include "screen_runner.h"
 #include "service/test_mode.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -119,16 +120,6 @@ struct PcData {
     bool operator==(const PcData&) const = default;
 };
 
-// Runs a screen until it ends or waits for a key the script does not have.
-template <typename F>
-void Screen(F run) {
-    try {
-        run();
-    } catch (const ScriptEnd&) {}
-    ReleaseAllScreens();
-    scripted.script.clear();
-}
-
 void Key(KeyEvent k) { scripted.Key(k.ch, k.scan); }
 
 // The PC's data: an LR-450 whose ID is "P0450DK1", channels on entry 1.
@@ -176,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0:  // Read from radio: Ok, then the key for the final message
             Key(enter);
             Key(enter);
-            Screen([] { RunCloneTransfer(0); });
+            RunScreen(scripted, [] { RunCloneTransfer(kTransferRead); });
             if (lastKey != KeyEsc) {
                 if (!(PcData::Now() == before) || std::strcmp(currentFileName, "FUZZ.U1T") != 0) std::abort();
             }
@@ -184,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1:  // Write to radio: the PC's data never changes
             Key(enter);
             Key(enter);
-            Screen([] { RunCloneTransfer(1); });
+            RunScreen(scripted, [] { RunCloneTransfer(kTransferWrite); });
             if (!(PcData::Now().work == before.work) || !(PcData::Now().tuning == before.tuning)) std::abort();
             break;
         case 2:  // Test mode: the transmitter on and off, then Esc
@@ -193,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Key(esc);
             {
                 bool ended = false;
-                Screen([&] {
+                RunScreen(scripted, [&] {
                     RunTestMode();
                     ended = true;
                 });
@@ -206,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: {  // Identification, then one block read
             int mode = (data[0] >> 2) % 3;
             int result = 0;
-            Screen([&] { result = IdentifyRadio(mode == 2 ? 5 : mode); });
+            RunScreen(scripted, [&] { result = IdentifyRadio(mode == 2 ? kIdentifyTestMode : mode); });
             int address = (data[0] >> 4) * 8;
             int r = ReadRadioBlock(address);
             // A failed block read touches at most its own 8 bytes.

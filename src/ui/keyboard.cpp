@@ -46,7 +46,7 @@ KeyEvent TakeKeyFromBuffer() {
     if (typeAheadCount == 0) return host().TakeKey();
     KeyEvent k = typeAhead[0];
     typeAheadCount--;
-    std::memmove(typeAhead, typeAhead + 1, sizeof(KeyEvent) * typeAheadCount);
+    std::memmove(typeAhead, typeAhead + 1, sizeof(KeyEvent) * static_cast<size_t>(typeAheadCount));
     return k;
 }
 

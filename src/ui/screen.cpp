@@ -238,13 +238,13 @@ void DrawWindow(int level, int col, int row, int width, int height, uint8_t attr
 static void ScrollLine(int level, int left, int top, int right, int bottom, const char* text, bool up) {
     Cell* s = Target(level);
     if (!s) return;
-    int n = right - left + 1;
+    const size_t n = static_cast<size_t>(right - left + 1);
     if (up) {
         for (int r = top; r < bottom; r++) std::memmove(At(s, left, r), At(s, left, r + 1), sizeof(Cell) * n);
     } else {
         for (int r = bottom; r > top; r--) std::memmove(At(s, left, r), At(s, left, r - 1), sizeof(Cell) * n);
     }
-    FieldCells(At(s, left, up ? bottom : top), n, text);
+    FieldCells(At(s, left, up ? bottom : top), right - left + 1, text);
 }
 
 void ScrollUpLine(int level, int left, int top, int right, int bottom, const char* text) {
