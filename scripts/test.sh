@@ -18,7 +18,9 @@ cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVCP_SAN
 cmake --build "$top/build-asan" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
+# Most of the test time is waiting (the real binary on a pseudo-terminal,
+# lrsim at the wire's pace): four tests a core run side by side.
+ctest --test-dir "$top/build-asan" --output-on-failure -j "$((jobs * 4))"
 
 # Benchmarks, short mode, on an optimised build: each exits non-zero when
 # it misses its target.

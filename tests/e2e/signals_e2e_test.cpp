@@ -61,7 +61,10 @@ void ExpectGivenBack(E2eTerminal& t) {
     EXPECT_TRUE(SameTerminalModes(now, t.startTermios));
 }
 
-TEST(SignalsE2e, CtrlCAndCtrlZAroundGoToDosNeverReachTheProgram) {
+// Thirty runs in all, ten on each of three programs side by side.
+class CtrlCAndCtrlZ : public ::testing::TestWithParam<int> {};
+
+TEST_P(CtrlCAndCtrlZ, AroundGoToDosNeverReachTheProgram) {
     E2eTerminal t;
     E2eOptions options;
     options.env = {{"COMSPEC", "/bin/sh"}, {"PS1", "shell$ "}, {"ENV", ""}};
@@ -69,8 +72,8 @@ TEST(SignalsE2e, CtrlCAndCtrlZAroundGoToDosNeverReachTheProgram) {
     ASSERT_TRUE(t.WaitAnywhere("Press any key to start.", 5000)) << t.Screen();
     t.Send("\r");
     ASSERT_TRUE(OnMainScreen(t)) << t.Screen();
-    std::mt19937 rng(1658);
-    for (int run = 0; run < 30; run++) {
+    std::mt19937 rng(1658 + static_cast<unsigned>(GetParam()));
+    for (int run = 0; run < 10; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
         const char* key = run % 2 ? "\x1a" : "\x03";  // Ctrl+Z, Ctrl+C
         t.Send("\x1b[24~");                           // F12: the menu
@@ -124,6 +127,8 @@ TEST(SignalsE2e, CtrlCAndCtrlZAroundGoToDosNeverReachTheProgram) {
     ExpectGivenBack(t);
 }
 
+INSTANTIATE_TEST_SUITE_P(SignalsE2e, CtrlCAndCtrlZ, ::testing::Range(0, 3));
+
 TEST(SignalsE2e, KilledProgramHangsUpTheShell) {
     E2eTerminal t;
     char dir[] = "/tmp/vcp58e-shell-XXXXXX";
@@ -170,51 +175,53 @@ TEST(SignalsE2e, KilledProgramHangsUpTheShell) {
 // Random bytes, not only keys, for a bounded time: control characters,
 // broken sequences, anything. The program may end itself normally (the
 // bytes can choose eXit), but never by a signal and never stopped, and
-// the terminal comes back as it was.
-TEST(SignalsE2e, RandomBytesNeverEndOrStopTheProgram) {
-    for (int round = 0; round < 3; round++) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        E2eTerminal t;
-        E2eOptions options;
-        options.env = {{"COMSPEC", "/bin/true"}, {"VCP58E_PRINTER", "|cat >/dev/null"}, {"VCP58E_COM1", "/dev/null"}};
-        ASSERT_TRUE(t.Start(options));
-        ASSERT_TRUE(t.WaitAnywhere("Press any key to start.", 5000));
-        std::mt19937 rng(4242 + round);
-        int64_t end = SteadyMs() + 3000;
-        bool ended = false;
-        while (SteadyMs() < end && !ended) {
-            std::string bytes;
-            int n = 1 + static_cast<int>(rng() % 16);
-            for (int i = 0; i < n; i++) {
-                // Plenty of the bytes a terminal turns into signals.
-                uint8_t b = static_cast<uint8_t>(rng());
-                if (rng() % 4 == 0) b = "\x03\x1a\x1c\x1b\x11\x13"[rng() % 6];
-                bytes.push_back(static_cast<char>(b));
-            }
-            t.Send(bytes);
-            t.Pump(static_cast<int>(rng() % 5));
-            char state = ProcessState(t.pid);
-            ASSERT_NE(state, 'T') << "stopped";
-            int status;
-            if (waitpid(t.pid, &status, WNOHANG) == t.pid) {
-                t.pid = -1;
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                    << "ended by the bytes: status " << std::hex << status << "\n"
-                    << t.Screen();
-                ended = true;
-            }
+// the terminal comes back as it was. Three rounds, each its own program.
+class RandomBytes : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomBytes, NeverEndOrStopTheProgram) {
+    const int round = GetParam();
+    E2eTerminal t;
+    E2eOptions options;
+    options.env = {{"COMSPEC", "/bin/true"}, {"VCP58E_PRINTER", "|cat >/dev/null"}, {"VCP58E_COM1", "/dev/null"}};
+    ASSERT_TRUE(t.Start(options));
+    ASSERT_TRUE(t.WaitAnywhere("Press any key to start.", 5000));
+    std::mt19937 rng(4242 + round);
+    int64_t end = SteadyMs() + 3000;
+    bool ended = false;
+    while (SteadyMs() < end && !ended) {
+        std::string bytes;
+        int n = 1 + static_cast<int>(rng() % 16);
+        for (int i = 0; i < n; i++) {
+            // Plenty of the bytes a terminal turns into signals.
+            uint8_t b = static_cast<uint8_t>(rng());
+            if (rng() % 4 == 0) b = "\x03\x1a\x1c\x1b\x11\x13"[rng() % 6];
+            bytes.push_back(static_cast<char>(b));
         }
-        if (!ended) {
-            kill(t.pid, SIGTERM);
-            int status = t.WaitExit();
-            ASSERT_NE(status, -1);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        t.Send(bytes);
+        t.Pump(static_cast<int>(rng() % 5));
+        char state = ProcessState(t.pid);
+        ASSERT_NE(state, 'T') << "stopped";
+        int status;
+        if (waitpid(t.pid, &status, WNOHANG) == t.pid) {
+            t.pid = -1;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "ended by the bytes: status " << std::hex << status << "\n"
+                << t.Screen();
+            ended = true;
         }
-        t.Pump(50);
-        termios now;
-        ASSERT_EQ(tcgetattr(t.slave, &now), 0);
-        EXPECT_TRUE(SameTerminalModes(now, t.startTermios));
     }
+    if (!ended) {
+        kill(t.pid, SIGTERM);
+        int status = t.WaitExit();
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    t.Pump(50);
+    termios now;
+    ASSERT_EQ(tcgetattr(t.slave, &now), 0);
+    EXPECT_TRUE(SameTerminalModes(now, t.startTermios));
 }
+
+INSTANTIATE_TEST_SUITE_P(SignalsE2e, RandomBytes, ::testing::Range(0, 3));
 
 }  // namespace
