@@ -11,9 +11,12 @@
 // each answer whole. Targets: every transfer within 1.02 times the
 // yardstick's time (the best of the runs of each), and at most 5 ms of CPU
 // per transfer beyond what the yardstick itself spends (the least of the
-// runs of each): the pause after each byte costs one wake-up, whose price
-// is the machine's, so the yardstick measures it. Exits 1 when a target is
-// missed, 2 when a transfer failed.
+// runs of each). The pause after each byte the PC sends costs one wake-up
+// whose price is the machine's: the benchmark also shows what the pauses
+// alone cost (a loop that only sleeps 1.72 ms once for each byte sent), the
+// floor below which no client that pauses after each byte can go, and the
+// wake-ups of each transfer. Exits 1 when a target is missed, 2 when a
+// transfer failed.
 //
 // --short: fewer runs (for CI). Needs lrsim built beside this benchmark (or
 // named by LRSIM) and vcp58e.
@@ -53,8 +56,6 @@ extern char** environ;
 
 namespace {
 
-constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;        // start, 8 data, 2 stop bits
-constexpr double kPauseMs = 2048.0 * 1000.0 / 1193182.0;  // after each byte the PC sends
 constexpr double kTargetRatio = 1.02;
 constexpr double kTargetExtraCpuMs = 5.0;
 int runCount = 5;
@@ -73,16 +74,25 @@ double CpuMs() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
+// Times this process was woken (context switches it gave up).
+long Wakeups() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
 // The scripted host, noting the moment the speaker first sounds: the beep of
 // "Done Reading ..." / "Done Writing ..." after the last block.
 struct BenchHost : ScriptedHost {
     bool ended = false;
     double endMs = 0, endCpuMs = 0;
+    long endWakeups = 0;
     void Speaker(bool on) override {
         if (on && !ended) {
             ended = true;
             endMs = NowMs();
             endCpuMs = CpuMs();
+            endWakeups = Wakeups();
         }
         ScriptedHost::Speaker(on);
     }
@@ -119,6 +129,7 @@ struct Sim {
 
 struct Result {
     double ms, cpuMs;
+    long wakeups;
 };
 
 // One transfer: Ok, then the key for the final message.
@@ -129,9 +140,10 @@ bool Transfer(BenchHost& host, int direction, Result& out) {
     host.ended = false;
     ReleaseAllScreens();
     double start = NowMs(), startCpu = CpuMs();
+    long startWakeups = Wakeups();
     RunCloneTransfer(direction);
     if (!host.ended || lastKey != KeyEsc) return false;
-    out = {host.endMs - start, host.endCpuMs - startCpu};
+    out = {host.endMs - start, host.endCpuMs - startCpu, host.endWakeups - startWakeups};
     return true;
 }
 
@@ -146,6 +158,7 @@ bool EndToEnd(PtyProgram& p, const std::vector<std::string>& keys, const char* q
     if (!p.WaitFor(question, 5000, from)) return false;
     from = p.out.size();
     double start = NowMs(), startCpu = p.CpuSeconds() * 1000.0;
+    long startWakeups = p.Wakeups();
     p.Send("\r");
     while (p.out.find('\a', from) == std::string::npos) {
         if (NowMs() - start > 10000) return false;
@@ -156,7 +169,7 @@ bool EndToEnd(PtyProgram& p, const std::vector<std::string>& keys, const char* q
         if (n <= 0) return false;
         p.out.append(buf, static_cast<size_t>(n));
     }
-    out = {NowMs() - start, p.CpuSeconds() * 1000.0 - startCpu};
+    out = {NowMs() - start, p.CpuSeconds() * 1000.0 - startCpu, p.Wakeups() - startWakeups};
     p.Read(300);
     p.Send("\r");
     p.Read(300);
@@ -193,13 +206,17 @@ struct MinimalClient {
         return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
     }
 
+    static void Pause() {
+        int64_t until = Ns() + kSerialPacingNs;
+        timespec t = {static_cast<time_t>(until / 1000000000LL), static_cast<long>(until % 1000000000LL)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {}
+    }
+
     // Each byte, then exactly the pause after it.
     bool Send(const uint8_t* bytes, int count) {
         for (int i = 0; i < count; i++) {
             if (write(fd, &bytes[i], 1) != 1) return false;
-            int64_t until = Ns() + 1716400;
-            timespec t = {static_cast<time_t>(until / 1000000000LL), static_cast<long>(until % 1000000000LL)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {}
+            Pause();
         }
         return true;
     }
@@ -249,9 +266,20 @@ bool Yardstick(const std::string& link, int direction, Result& out) {
     if (!c.Open(link)) return false;
     static uint8_t image[256];
     double start = NowMs(), startCpu = CpuMs();
+    long startWakeups = Wakeups();
     bool ok = direction == 0 ? c.Read(image) : c.Write(image);
-    out = {NowMs() - start, CpuMs() - startCpu};
+    out = {NowMs() - start, CpuMs() - startCpu, Wakeups() - startWakeups};
     return ok;
+}
+
+// What the pauses alone cost: one exact 1.72 ms sleep for each of count
+// bytes, nothing sent.
+Result PausesAlone(int count) {
+    double start = NowMs(), startCpu = CpuMs();
+    long startWakeups = Wakeups();
+    MinimalClient c;
+    for (int i = 0; i < count; i++) c.Pause();
+    return {NowMs() - start, CpuMs() - startCpu, Wakeups() - startWakeups};
 }
 
 double Best(const std::vector<Result>& runs) {
@@ -271,7 +299,8 @@ void Report(const char* what, const std::vector<Result>& runs, double yardstickM
     double best = Best(runs);
     std::printf("%s:\n", what);
     for (const Result& r : runs) {
-        std::printf("  %8.1f ms   ratio %5.3f   CPU %6.2f ms\n", r.ms, r.ms / yardstickMs, r.cpuMs);
+        std::printf("  %8.1f ms   ratio %5.3f   CPU %6.2f ms   %4ld wake-ups\n", r.ms, r.ms / yardstickMs, r.cpuMs,
+                    r.wakeups);
     }
     double extraCpu = LeastCpu(runs) - yardstickCpuMs;
     bool ratioOk = best / yardstickMs <= kTargetRatio, cpuOk = extraCpu <= kTargetExtraCpuMs;
@@ -359,20 +388,28 @@ int main(int argc, char** argv) {
                                            : "of vcp58e");
                 status = 2;
             } else {
-                // Handshake: STX, the 8-character ID, ACK and the radio's
-                // byte. Read: 'R' header and ACK from the PC, header, 8 bytes
-                // and ACK from the radio, 32 blocks. Write: header and 8 bytes
-                // from the PC, ACK from the radio, 30 blocks.
-                const int readPc = 2 + 32 * 5, readRadio = 9 + 32 * 13;
-                const int writePc = 2 + 30 * 12, writeRadio = 9 + 30 * 1;
-                double readWire = (readPc + readRadio) * kByteMs + readPc * kPauseMs;
-                double writeWire = (writePc + writeRadio) * kByteMs + writePc * kPauseMs;
+                // Bytes the PC sends: the handshake's STX and ACK; read: 'R'
+                // header and ACK, 32 blocks; write: header and 8 bytes, 30
+                // blocks. Each is followed by its pause.
+                const int readPc = 2 + 32 * 5, writePc = 2 + 30 * 12;
+                std::vector<Result> aloneReads, aloneWrites;
+                for (int i = 0; i < runCount; i++) {
+                    aloneReads.push_back(PausesAlone(readPc));
+                    aloneWrites.push_back(PausesAlone(writePc));
+                }
                 double stickRead = Best(stickReads), stickWrite = Best(stickWrites);
-                std::printf("Yardstick (only the clone exchange, exact pacing), best of %d:\n", runCount);
                 double stickReadCpu = LeastCpu(stickReads), stickWriteCpu = LeastCpu(stickWrites);
-                std::printf("  read  %8.1f ms (wire minimum %.1f), CPU %.2f ms\n", stickRead, readWire, stickReadCpu);
-                std::printf("  write %8.1f ms (wire minimum %.1f), CPU %.2f ms\n", stickWrite, writeWire,
-                            stickWriteCpu);
+                std::printf("Yardstick (only the clone exchange, exact pacing), best of %d:\n", runCount);
+                std::printf("  read  %8.1f ms   CPU %6.2f ms   %4ld wake-ups\n", stickRead, stickReadCpu,
+                            stickReads[0].wakeups);
+                std::printf("  write %8.1f ms   CPU %6.2f ms   %4ld wake-ups\n", stickWrite, stickWriteCpu,
+                            stickWrites[0].wakeups);
+                std::printf("The pauses alone (one 1.72 ms sleep for each byte the PC sends), least of %d:\n",
+                            runCount);
+                std::printf("  read  (%3d bytes)   CPU %6.2f ms   %.1f us a wake-up\n", readPc, LeastCpu(aloneReads),
+                            LeastCpu(aloneReads) * 1000.0 / readPc);
+                std::printf("  write (%3d bytes)   CPU %6.2f ms   %.1f us a wake-up\n", writePc, LeastCpu(aloneWrites),
+                            LeastCpu(aloneWrites) * 1000.0 / writePc);
                 std::printf("\nIn process (the link and transfer code, scripted host):\n");
                 Report("Read from radio", reads, stickRead, stickReadCpu);
                 Report("Write to radio", writes, stickWrite, stickWriteCpu);

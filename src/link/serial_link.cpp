@@ -1,5 +1,7 @@
 #include "link/serial_link.h"
 
+#include <algorithm>
+
 #include "core/settings.h"
 #include "platform/host.h"
 #include "platform/serial_port.h"
@@ -12,6 +14,21 @@ namespace {
 constexpr int kSendTickLimit = 4;
 constexpr int kReceiveTickLimit = 4;
 constexpr int kLongReceiveTickLimit = 18;
+
+// The pause after the last byte of a run is owed rather than waited: the
+// answer is read meanwhile (the port keeps what comes), and the next byte
+// sent first waits out what is left of it, so the line sees the same
+// spacing. One wake-up less for each exchange.
+int64_t pauseOwedUntilNs = 0;
+
+void WaitOwedPause() {
+    if (pauseOwedUntilNs == 0) return;
+    int64_t until = pauseOwedUntilNs;
+    pauseOwedUntilNs = 0;
+    // Never more than one pause (the clock may be another device's now).
+    until = std::min(until, SerialNowNs() + kSerialPacingNs);
+    SerialPauseUntil(until);
+}
 
 bool tickHookInstalled = false;
 uint32_t tickHookSeen = 0;  // host tick count when the hook last ran
@@ -60,7 +77,10 @@ int SendBytes(const uint8_t* bytes, int count) {
     // Each exchange starts with the PC's bytes: what is still on the line
     // (a late answer to an exchange that was given up) is not this one's
     // answer.
-    if (count > 0) SerialDiscardInput(comPort);
+    if (count > 0) {
+        WaitOwedPause();
+        SerialDiscardInput(comPort);
+    }
     ResetLinkTicks();
     int sent = 0;
     while (sent < count) {
@@ -68,7 +88,10 @@ int SendBytes(const uint8_t* bytes, int count) {
         // The programming cable wants DTR on and RTS off; both ports get the
         // lines after every byte, whichever port is in use.
         SerialSetModemLines();
-        SerialPacingPause();
+        if (status == 0 && sent + 1 == count)
+            pauseOwedUntilNs = SerialNowNs() + kSerialPacingNs;
+        else
+            SerialPacingPause();
         if (status != 0) {
             if (LinkTicksAbove(kSendTickLimit)) return 1;
             continue;  // the same byte again

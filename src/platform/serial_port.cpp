@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,10 @@ void TightenTimerSlack() {
     done = true;
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
+
+// The shortest a byte can take at 9600 baud: start bit, 8 data bits, one
+// stop bit.
+constexpr int64_t kShortestByteNs = 10LL * 1000000000LL / 9600;
 
 // Errors that mean the device is no longer there.
 bool GoneAway(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EBADF; }
@@ -255,7 +260,12 @@ struct TermiosDevice : SerialDevice {
                 if (n > 0) {
                     got += static_cast<int>(n);
                     // Each read takes all that came; the timer starts again.
-                    deadline = MonotonicNs() + gapNs;
+                    int64_t at = MonotonicNs();
+                    deadline = at + gapNs;
+                    // The next byte was not there yet, so the last cannot
+                    // come before the line has brought the ones between:
+                    // sleep until then rather than wake for each byte.
+                    if (count - got > 1) SleepUntilNs(std::min(at + (count - got - 1) * kShortestByteNs, deadline));
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -399,6 +409,11 @@ int SerialReceive(int port, uint8_t* buf, int count, int64_t gapNs) {
 void SerialSetModemLines() { device->SetModemLines(); }
 
 void SerialPacingPause() { device->Pause(kSerialPacingNs); }
+
+void SerialPauseUntil(int64_t deadlineNs) {
+    int64_t left = deadlineNs - device->NowNs();
+    if (left > 0) device->Pause(left);
+}
 
 int64_t SerialNowNs() { return device->NowNs(); }
 

@@ -86,6 +86,8 @@ int SerialReceive(int port, uint8_t* buf, int count, int64_t gapNs);
 void SerialSetModemLines();
 // Pauses exactly kSerialPacingNs, sleeping, not spinning.
 void SerialPacingPause();
+// Pauses until SerialNowNs() reads deadlineNs; at once when it is past.
+void SerialPauseUntil(int64_t deadlineNs);
 // The serial device's clock in nanoseconds (monotonic; virtual in tests).
 int64_t SerialNowNs();
 // Closes every open port, giving each device its old settings back.

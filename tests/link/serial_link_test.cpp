@@ -275,6 +275,49 @@ TEST_F(LinkTest, CountZeroReturnsAtOnce) {
     EXPECT_EQ(got, Bytes(4, 0xEE));
 }
 
+// A device that only notes when each byte goes out and when a receive
+// begins, on a clock that moves by pauses and by a receive's whole wait.
+struct ClockedDevice : SerialDevice {
+    int64_t now = 1000000000;
+    std::vector<int64_t> sentAt, receivedAt;
+    int InitPort(int) override { return 0; }
+    bool DataWaiting(int) override { return false; }
+    void DiscardInput(int) override {}
+    int SendByte(int, uint8_t) override {
+        sentAt.push_back(now);
+        return 0;
+    }
+    int Receive(int, uint8_t*, int, int64_t gapNs) override {
+        receivedAt.push_back(now);
+        now += gapNs;
+        return 0;
+    }
+    void SetModemLines() override {}
+    void Pause(int64_t ns) override { now += ns; }
+    int64_t NowNs() override { return now; }
+    void CloseAll() override {}
+};
+
+// The pause after the last byte of a run is waited by the next byte sent,
+// not by the receive that follows: the line sees every byte followed by its
+// pause, and the answer is read from the moment the last byte went out.
+TEST_F(LinkTest, EveryByteKeepsItsPauseAcrossRunsAndTheAnswerIsReadAtOnce) {
+    ClockedDevice clocked;
+    SetSerialDevice(&clocked);
+    Bytes got;
+    EXPECT_EQ(Send({1, 2}), 0);
+    EXPECT_EQ(Send({3}), 0);
+    EXPECT_EQ(Receive(got, 1), 1);  // nothing comes
+    EXPECT_EQ(Send({4}), 0);
+    SetSerialDevice(nullptr);
+    ASSERT_EQ(clocked.sentAt.size(), 4u);
+    ASSERT_EQ(clocked.receivedAt.size(), 1u);
+    EXPECT_EQ(clocked.sentAt[1] - clocked.sentAt[0], kSerialPacingNs);
+    EXPECT_EQ(clocked.sentAt[2] - clocked.sentAt[1], kSerialPacingNs);
+    EXPECT_EQ(clocked.receivedAt[0], clocked.sentAt[2]);
+    EXPECT_GT(clocked.sentAt[3], clocked.receivedAt[0]);
+}
+
 // ---- the real ports ------------------------------------------------------------
 
 TEST_F(LinkTest, OpenLinkFailsWithoutADevice) {
