@@ -350,6 +350,9 @@ Trace trace;
 // Writes the bytes paced, then waits up to waitNs for one answer byte.
 // Safe in a signal handler.
 void SendStopCommand(int fd, const uint8_t* bytes, int count, int64_t waitNs) {
+    // The program may have been stopped right after a byte of its own,
+    // before its pause: the first byte waits one pause too.
+    SleepUntilNs(MonotonicNs() + kSerialPacingNs);
     for (int i = 0; i < count; i++) {
         int64_t until = MonotonicNs() + 20000000LL;
         while (write(fd, &bytes[i], 1) != 1) {
