@@ -115,8 +115,9 @@ int ReadSetupFile() {
     // The colours below are applied for any value but 1, so a foreign
     // byte is Color; kept as it was, it would jam the mode screen's bar.
     displayMode = record[10] == 1 ? 1 : 0;
-    comPort = record[11];
-    if (!Com2Present()) comPort = 0;
+    // 0 is COM1 and 1 is COM2; a foreign byte names no port and is COM1,
+    // as COM2 is without a second port.
+    comPort = record[11] == 1 && Com2Present() ? 1 : 0;
     CopyPathField(dataPath, record + 12);
     CopyPathField(helpPath, record + 40);
 

@@ -111,7 +111,7 @@ TEST_F(SettingsTest, ShortFileChangesNothing) {
     EXPECT_STREQ(dataPath, "A:\\VCP58E\\DATA");
 }
 
-TEST_F(SettingsTest, Com2WithoutASecondPortFallsBackToCom1) {
+TEST_F(SettingsTest, Com2WithoutASecondPortAndAForeignPortByteAreCom1) {
     WriteBytes(Record(1, 1));
     ReadSetupFile();
     EXPECT_EQ(comPort, 0);
@@ -122,6 +122,12 @@ TEST_F(SettingsTest, Com2WithoutASecondPortFallsBackToCom1) {
     WriteBytes(Record(1, 1));
     ReadSetupFile();
     EXPECT_EQ(comPort, 1);
+
+    // A byte from elsewhere names no port: kept, the port screen's bar
+    // would stay on COM2 and every exchange would fail.
+    WriteBytes(Record(1, 7));
+    ReadSetupFile();
+    EXPECT_EQ(comPort, 0);
 }
 
 TEST_F(SettingsTest, OnlyTwentyEightCharactersOfAPathReachTheFile) {
