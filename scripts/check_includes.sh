@@ -6,30 +6,27 @@
 # main.cpp stands above them all. Usage: check_includes.sh [SRC_DIR]
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
-order=(platform core ui edit link service files help app)
-declare -A rank
-for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
+order="platform core ui edit link service files help app"
 
-bad=0
-while IFS= read -r file; do
-  rel=${file#"$src"/}
-  folder=${rel%%/*}
-  [ "$folder" = "$rel" ] && continue  # main.cpp
-  mine=${rank[$folder]:-}
-  if [ -z "$mine" ]; then
-    echo "$rel: folder '$folder' is not in the order of folders"
-    bad=1
-    continue
-  fi
-  while IFS=: read -r line target; do
-    to=${target%%/*}
-    theirs=${rank[$to]:-}
-    [ -z "$theirs" ] && continue  # a system or standard header
-    if ((theirs > mine)); then
-      echo "$rel:$line: includes $target from '$to', above '$folder'"
-      bad=1
-    fi
-  done < <(grep -n -o -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+"' "$file" |
-           sed -E 's/^([0-9]+):.*"([^"]+)"/\1:\2/')
-done < <(find "$src" -name '*.cpp' -o -name '*.h' | sort)
-exit "$bad"
+# One pass over every source file: awk sees each file's own lines.
+find "$src" \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+  xargs -0 -r awk -v src="$src/" -v order="$order" '
+    BEGIN { n = split(order, names, " "); for (i = 1; i <= n; i++) rank[names[i]] = i; bad = 0 }
+    FNR == 1 {
+      rel = substr(FILENAME, length(src) + 1)
+      folder = rel; sub(/\/.*/, "", folder)
+      mine = 0; skip = (folder == rel)  # main.cpp
+      if (!skip) {
+        if (folder in rank) mine = rank[folder]
+        else { print rel ": folder '\''" folder "'\'' is not in the order of folders"; bad = 1; skip = 1 }
+      }
+    }
+    !skip && /^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+"/ {
+      target = $0; sub(/^[^"]*"/, "", target); sub(/".*$/, "", target)
+      to = target; sub(/\/.*/, "", to)
+      if ((to in rank) && rank[to] > mine) {
+        print rel ":" FNR ": includes " target " from '\''" to "'\'', above '\''" folder "'\''"
+        bad = 1
+      }
+    }
+    END { exit bad }' || exit 1
