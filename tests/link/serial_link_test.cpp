@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/settings.h"
@@ -427,6 +428,53 @@ TEST_F(LinkTest, TraceHoldsTheExchange) {
     }
     // The ID takes its line time: 8 characters at 9600 baud after the STX.
     EXPECT_GT(last, 9.0);
+}
+
+// A real port takes an answer whole however its bytes come (one by one at
+// the line's pace, in bursts, with a pause inside the time limit), and
+// gives back what came when the line stays quiet beyond the limit.
+TEST_F(LinkTest, RealPortTakesAnswersAsTheirBytesCome) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    setenv("VCP58E_COM1", name, 1);
+    ASSERT_EQ(SerialInitPort(0), 0);
+    struct Case {
+        const char* what;
+        std::vector<int> gapsMs;  // before each byte
+        int64_t limitMs;
+        int expected;
+    } cases[] = {
+        {"at the line's pace", {0, 1, 1, 1, 1, 1, 1, 1}, 150, 8},
+        {"in two bursts", {0, 0, 0, 20, 0, 0, 0, 0}, 150, 8},
+        {"a pause within the limit", {0, 1, 1, 40, 1, 1, 1, 1}, 150, 8},
+        {"quiet beyond the limit", {0, 1, 1, 300, 1, 1, 1, 1}, 150, 3},
+        {"nothing at all", {}, 50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::thread sender([&] {
+            uint8_t b = 'a';
+            for (int gap : c.gapsMs) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+                ASSERT_EQ(write(master, &b, 1), 1);
+                b++;
+            }
+        });
+        uint8_t buf[8];
+        std::memset(buf, 0xEE, sizeof buf);
+        int got = SerialReceive(0, buf, 8, c.limitMs * 1000000LL);
+        sender.join();
+        EXPECT_EQ(got, c.expected);
+        for (int i = 0; i < 8; i++) EXPECT_EQ(buf[i], i < got ? 'a' + i : 0xEE) << i;
+        SerialDiscardInput(0);
+        usleep(5000);
+        SerialDiscardInput(0);
+    }
+    SerialCloseAll();
+    unsetenv("VCP58E_COM1");
+    close(slave);
+    close(master);
 }
 
 // Closing the port gives the device the settings it had before.
