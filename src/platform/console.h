@@ -11,7 +11,7 @@ void WriteErr(const std::string& text);
 bool ReadInputLine(std::string* line);
 bool ErrIsTerminal();
 // Whole seconds since the epoch and the local date and time as
-// "2024-05-01T14:05:07" (for logs).
+// "2024-05-01T14:05:07+02:00", with the offset from UTC (for logs).
 std::string LocalTimeStamp();
 // Monotonic milliseconds, for durations.
 long long MonotonicMs();

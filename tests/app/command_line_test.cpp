@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/cli_fixture.h"
 
 namespace {
@@ -174,6 +176,9 @@ TEST_F(CliCommandTest, FleetSideBySide) {
     EXPECT_EQ(Count(log, "," + sim.link + ",P0450DK1,ok,"), 1);
     EXPECT_EQ(Count(log, "," + second.link + ",P0450"), 1);
     EXPECT_EQ(Count(log, ",ok,"), 2);
+    // The time says its zone: 2026-12-13T01:37:00+00:00.
+    EXPECT_TRUE(std::regex_search(log[1], std::regex("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d,")))
+        << log[1];
 }
 
 // One port, radio after radio: the simulator is swapped between prompts;
