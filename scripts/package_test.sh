@@ -13,7 +13,7 @@ fail() { echo "package test: $*" >&2; exit 1; }
 # Installed tree.
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/vcp58e bin/lrsim share/man/man1/vcp58e.1 share/man/man1/lrsim.1 share/vcp58e/VCP58E.HLP; do
+for f in bin/vcp58e bin/lrsim share/man/man1/vcp58e.1.gz share/man/man1/lrsim.1.gz share/vcp58e/VCP58E.HLP; do
   [ -s "$prefix/$f" ] || fail "$f not installed"
 done
 "$prefix/bin/vcp58e" --version | grep -q '^vcp58e 2\.00' || fail "installed vcp58e --version"
@@ -23,12 +23,12 @@ done
 # Both pages render without a warning, and vcp58e.1 names every setting
 # --help names.
 for page in vcp58e lrsim; do
-  warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null) ||
+  warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null) ||
     fail "man -l $page.1 failed"
   [ -z "$warnings" ] || fail "$page.1: $warnings"
-  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1" 2>/dev/null | grep -q '^NAME' || fail "$page.1 renders no NAME"
+  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1.gz" 2>/dev/null | grep -q '^NAME' || fail "$page.1 renders no NAME"
 done
-rendered=$(MANWIDTH=200 man -l "$prefix/share/man/man1/vcp58e.1" 2>/dev/null)
+rendered=$(MANWIDTH=200 man -l "$prefix/share/man/man1/vcp58e.1.gz" 2>/dev/null)
 for setting in $("$prefix/bin/vcp58e" --help | grep -o 'VCP58E_[A-Z0-9_]*' | sort -u); do
   grep -qw "$setting" <<<"$rendered" || fail "vcp58e.1 does not describe $setting"
 done
@@ -37,7 +37,7 @@ done
 (cd "$build" && cpack -G DEB -B "$tmp/deb" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log" >&2; fail "cpack -G DEB"; }
 deb=$(ls "$tmp"/deb/*.deb)
 dpkg-deb -c "$deb" >"$tmp/list"
-for f in usr/bin/vcp58e usr/bin/lrsim usr/share/man/man1/vcp58e.1 usr/share/man/man1/lrsim.1 \
+for f in usr/bin/vcp58e usr/bin/lrsim usr/share/man/man1/vcp58e.1.gz usr/share/man/man1/lrsim.1.gz \
          usr/share/vcp58e/VCP58E.HLP; do
   grep -q " \./$f\$" "$tmp/list" || fail "$f missing from the package"
 done
