@@ -19,8 +19,8 @@ cmake --build "$top/build-asan" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Most of the test time is waiting (the real binary on a pseudo-terminal,
-# lrsim at the wire's pace): four tests a core run side by side.
-ctest --test-dir "$top/build-asan" --output-on-failure -j "$((jobs * 4))"
+# lrsim at the wire's pace): eight tests a core run side by side.
+ctest --test-dir "$top/build-asan" --output-on-failure -j "$((jobs * 8))"
 
 # Benchmarks, short mode, on an optimised build: each exits non-zero when
 # it misses its target.
