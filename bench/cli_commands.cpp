@@ -10,24 +10,17 @@
 // --short runs each once and exits 1 when a target is missed; otherwise
 // each figure is the median of 3 runs. Needs lrsim beside this benchmark
 // (or named by LRSIM) and vcp58e.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "lrsim_process.h"
 
 namespace {
 
@@ -39,44 +32,6 @@ double NowMs() {
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
-
-std::string Beside(const char* name, const char* env) {
-    if (const char* e = std::getenv(env)) return e;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
-pid_t Spawn(std::vector<std::string> args, bool quietOutput) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quietOutput) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-struct Sim {
-    pid_t pid = -1;
-    std::string link;
-    bool Start(const std::string& dir, int n) {
-        link = dir + "/com" + std::to_string(n);
-        pid = Spawn({Beside("lrsim", "LRSIM"), "--link", link}, true);
-        struct stat st;
-        for (int i = 0; i < 500 && stat(link.c_str(), &st) != 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return pid > 0 && stat(link.c_str(), &st) == 0;
-    }
-    ~Sim() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 // One vcp58e command; its wall time in ms, or -1 when it failed.
 double Time(std::vector<std::string> args) {
@@ -108,7 +63,7 @@ int main(int argc, char** argv) {
     setenv("VCP58E_HOME", (dir + "/home").c_str(), 1);
     Sim sims[4];
     for (int i = 0; i < 4; i++) {
-        if (!sims[i].Start(dir, i + 1)) {
+        if (!sims[i].Start(dir + "/com" + std::to_string(i + 1))) {
             std::fprintf(stderr, "cli_commands: lrsim did not come up\n");
             return 2;
         }

@@ -22,12 +22,9 @@
 // named by LRSIM) and vcp58e.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -45,14 +42,13 @@
 #include "core/settings.h"
 #include "link/clone_transfer.h"
 #include "link/serial_link.h"
+#include "lrsim_process.h"
 #include "platform/pc_keys.h"
 #include "platform/scripted_host.h"
 #include "platform/serial_port.h"
 #include "pty_driver.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
-
-extern char** environ;
 
 namespace {
 
@@ -97,35 +93,6 @@ struct BenchHost : ScriptedHost {
             endWakeups = Wakeups();
         }
         ScriptedHost::Speaker(on);
-    }
-};
-
-std::string LrsimPath() {
-    if (const char* env = std::getenv("LRSIM")) return env;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lrsim").string();
-}
-
-struct Sim {
-    pid_t pid = -1;
-    bool Start(const std::string& binary, const std::string& link) {
-        std::vector<std::string> args = {binary, "--link", link};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        int r = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (r != 0) return false;
-        struct stat st;
-        for (int i = 0; i < 500 && stat(link.c_str(), &st) != 0; i++) usleep(10000);
-        return stat(link.c_str(), &st) == 0;
-    }
-    ~Sim() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
     }
 };
 
@@ -349,8 +316,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Sim sim;
-        if (!sim.Start(LrsimPath(), link)) {
-            std::fprintf(stderr, "clone_transfer: lrsim (%s) did not come up\n", LrsimPath().c_str());
+        if (!sim.Start(link)) {
+            std::fprintf(stderr, "clone_transfer: lrsim (%s) did not come up\n", Beside("lrsim", "LRSIM").c_str());
             status = 2;
         } else {
             // The read brings the radio's data, which the writes send back.
