@@ -60,63 +60,30 @@ struct RadioSim {
         bool asleep = false;
         bool pacing = true;
         lrsim::Faults f;
-        auto number = [](const std::string& v, int base = 0) {
-            return static_cast<int>(std::strtol(v.c_str(), nullptr, base));
-        };
         for (size_t i = 0; i < options.size(); i++) {
             const std::string& o = options[i];
             auto value = [&]() -> std::string {
                 if (i + 1 >= options.size()) ADD_FAILURE() << o << " needs a value";
                 return i + 1 < options.size() ? options[++i] : "";
             };
-            if (o == "--no-pacing")
+            if (o == "--no-pacing") {
                 pacing = false;
-            else if (o == "--asleep")
+            } else if (o == "--asleep") {
                 asleep = true;
-            else if (o == "--model")
+            } else if (o == "--model") {
                 model = value() == "150" ? lrsim::Model::Lr150 : lrsim::Model::Lr450;
-            else if (o == "--image")
+            } else if (o == "--image") {
                 image = value();
-            else if (o == "--silent")
-                f.silent = true;
-            else if (o == "--program-reply")
-                f.programReply = number(value(), 16);
-            else if (o == "--short-id")
-                f.shortId = number(value());
-            else if (o == "--short-id-once") {
-                f.shortId = number(value());
-                f.shortIdOnce = true;
-            } else if (o == "--id-code") {
-                std::string code = value();
-                f.idCodeSet = true;
-                if (code == "ff")
-                    std::memset(f.idCode, 0xFF, 5);
-                else
-                    std::memcpy(f.idCode, code.data(), 5);
-            } else if (o == "--bad-address")
-                f.badAddressBlock = number(value());
-            else if (o == "--bad-command")
-                f.badCommandBlock = number(value());
-            else if (o == "--no-ack")
-                f.noAckBlock = number(value());
-            else if (o == "--wrong-ack")
-                f.wrongAckBlock = number(value());
-            else if (o == "--wrong-ack-byte")
-                f.wrongAckByte = static_cast<uint8_t>(number(value(), 16));
-            else if (o == "--silent-after")
-                f.silentAfterBlock = number(value());
-            else if (o == "--delay")
-                f.answerDelayMs = number(value());
-            else if (o == "--program-delay")
-                f.programDelayMs = number(value());
-            else if (o == "--entry-delay")
-                f.entryDelayMs = number(value());
-            else if (o == "--no-entry-ack")
-                f.noEntryAck = true;
-            else if (o == "--drop-ack")
-                f.dropAckCommand = number(value());
-            else
-                ADD_FAILURE() << "unknown lrsim option " << o;
+            } else {
+                // A fault option, as lrsim takes it.
+                std::string name = o.rfind("--", 0) == 0 ? o.substr(2) : o, v;
+                bool takesValue = false;
+                for (int k = 0; k < lrsim::kFaultOptionCount; k++)
+                    if (name == lrsim::kFaultOptions[k].name) takesValue = lrsim::kFaultOptions[k].takesValue;
+                if (takesValue) v = value();
+                if (const char* error = lrsim::SetFault(f, name.c_str(), takesValue ? v.c_str() : nullptr))
+                    ADD_FAILURE() << "lrsim option " << o << ": " << error;
+            }
         }
         if (!image.empty()) {
             std::ifstream in(image, std::ios::binary);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "radio_sim.h"
 
@@ -104,89 +105,26 @@ struct Options {
     exit(2);
 }
 
-long Number(const char* text, long low, long high, int base = 0) {
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(text, &end, base);
-    if (errno != 0 || end == text || *end != '\0' || v < low || v > high) Usage("bad number", text);
-    return v;
-}
-
-void ParseIdCode(const char* text, lrsim::Faults& f) {
-    f.idCodeSet = true;
-    if (strcmp(text, "ff") == 0 || strcmp(text, "FF") == 0) {
-        memset(f.idCode, 0xFF, 5);
-        return;
-    }
-    if (strlen(text) != 5) Usage("the model code has 5 characters", text);
-    memcpy(f.idCode, text, 5);
-}
-
 Options ParseOptions(int argc, char** argv) {
-    enum {
-        kLink = 1000,
-        kDevice,
-        kNoPacing,
-        kModel,
-        kImage,
-        kSave,
-        kAsleep,
-        kLog,
-        kSilent,
-        kProgramReply,
-        kShortId,
-        kShortIdOnce,
-        kIdCode,
-        kBadAddress,
-        kBadCommand,
-        kNoAck,
-        kWrongAck,
-        kWrongAckByte,
-        kSilentAfter,
-        kDropWrite,
-        kDelay,
-        kProgramDelay,
-        kEntryDelay,
-        kNoEntryAck,
-        kDropAck,
-        kHelpOption,
-    };
-    static const option longOptions[] = {
-        {"link", required_argument, nullptr, kLink},
-        {"device", required_argument, nullptr, kDevice},
-        {"no-pacing", no_argument, nullptr, kNoPacing},
-        {"model", required_argument, nullptr, kModel},
-        {"image", required_argument, nullptr, kImage},
-        {"save", required_argument, nullptr, kSave},
-        {"asleep", no_argument, nullptr, kAsleep},
-        {"log", required_argument, nullptr, kLog},
-        {"silent", no_argument, nullptr, kSilent},
-        {"program-reply", required_argument, nullptr, kProgramReply},
-        {"short-id", required_argument, nullptr, kShortId},
-        {"short-id-once", required_argument, nullptr, kShortIdOnce},
-        {"id-code", required_argument, nullptr, kIdCode},
-        {"bad-address", required_argument, nullptr, kBadAddress},
-        {"bad-command", required_argument, nullptr, kBadCommand},
-        {"no-ack", required_argument, nullptr, kNoAck},
-        {"wrong-ack", required_argument, nullptr, kWrongAck},
-        {"wrong-ack-byte", required_argument, nullptr, kWrongAckByte},
-        {"silent-after", required_argument, nullptr, kSilentAfter},
-        {"drop-write", required_argument, nullptr, kDropWrite},
-        {"delay", required_argument, nullptr, kDelay},
-        {"program-delay", required_argument, nullptr, kProgramDelay},
-        {"entry-delay", required_argument, nullptr, kEntryDelay},
-        {"no-entry-ack", no_argument, nullptr, kNoEntryAck},
-        {"drop-ack", required_argument, nullptr, kDropAck},
+    // The options of the line, the memory and the log; the fault options
+    // (lrsim::kFaultOptions) follow them, numbered from kFault.
+    enum { kLink = 1000, kDevice, kNoPacing, kModel, kImage, kSave, kAsleep, kLog, kHelpOption, kFault = 2000 };
+    std::vector<option> longOptions = {
+        {"link", required_argument, nullptr, kLink},    {"device", required_argument, nullptr, kDevice},
+        {"no-pacing", no_argument, nullptr, kNoPacing}, {"model", required_argument, nullptr, kModel},
+        {"image", required_argument, nullptr, kImage},  {"save", required_argument, nullptr, kSave},
+        {"asleep", no_argument, nullptr, kAsleep},      {"log", required_argument, nullptr, kLog},
         {"help", no_argument, nullptr, kHelpOption},
-        {nullptr, 0, nullptr, 0},
     };
+    for (int i = 0; i < lrsim::kFaultOptionCount; i++) {
+        const lrsim::FaultOption& f = lrsim::kFaultOptions[i];
+        longOptions.push_back({f.name, f.takesValue ? required_argument : no_argument, nullptr, kFault + i});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
     Options o;
-    lrsim::Faults& f = o.faults;
-    constexpr long kMaxCount = 1000000;
-    constexpr long kMaxDelay = 600000;
     int c;
     opterr = 0;
-    while ((c = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "", longOptions.data(), nullptr)) != -1) {
         switch (c) {
             case kLink: o.link = optarg; break;
             case kDevice: o.device = optarg; break;
@@ -203,28 +141,14 @@ Options ParseOptions(int argc, char** argv) {
             case kSave: o.save = optarg; break;
             case kAsleep: o.asleep = true; break;
             case kLog: o.log = optarg; break;
-            case kSilent: f.silent = true; break;
-            case kProgramReply: f.programReply = static_cast<int>(Number(optarg, 0, 255, 16)); break;
-            case kShortId: f.shortId = static_cast<int>(Number(optarg, 0, 7)); break;
-            case kShortIdOnce:
-                f.shortId = static_cast<int>(Number(optarg, 0, 7));
-                f.shortIdOnce = true;
-                break;
-            case kIdCode: ParseIdCode(optarg, f); break;
-            case kBadAddress: f.badAddressBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
-            case kBadCommand: f.badCommandBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
-            case kNoAck: f.noAckBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
-            case kWrongAck: f.wrongAckBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
-            case kWrongAckByte: f.wrongAckByte = static_cast<uint8_t>(Number(optarg, 0, 255, 16)); break;
-            case kSilentAfter: f.silentAfterBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
-            case kDropWrite: f.dropWriteBlock = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
-            case kDelay: f.answerDelayMs = static_cast<int>(Number(optarg, 0, kMaxDelay)); break;
-            case kProgramDelay: f.programDelayMs = static_cast<int>(Number(optarg, 0, kMaxDelay)); break;
-            case kEntryDelay: f.entryDelayMs = static_cast<int>(Number(optarg, 0, kMaxDelay)); break;
-            case kNoEntryAck: f.noEntryAck = true; break;
-            case kDropAck: f.dropAckCommand = static_cast<int>(Number(optarg, 1, kMaxCount)); break;
             case kHelpOption: fputs(kHelp, stdout); exit(0);
-            default: Usage("unknown option or missing argument", argv[optind - 1]);
+            default:
+                if (c >= kFault && c < kFault + lrsim::kFaultOptionCount) {
+                    const char* name = lrsim::kFaultOptions[c - kFault].name;
+                    if (const char* error = lrsim::SetFault(o.faults, name, optarg)) Usage(error, optarg);
+                } else {
+                    Usage("unknown option or missing argument", argv[optind - 1]);
+                }
         }
     }
     if (optind < argc) Usage("unexpected argument", argv[optind]);

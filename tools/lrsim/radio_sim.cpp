@@ -1,11 +1,84 @@
 #include "radio_sim.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace lrsim {
+
+const FaultOption kFaultOptions[] = {
+    {"silent", false},   {"program-reply", true},  {"short-id", true},     {"short-id-once", true},
+    {"id-code", true},   {"bad-address", true},    {"bad-command", true},  {"no-ack", true},
+    {"wrong-ack", true}, {"wrong-ack-byte", true}, {"silent-after", true}, {"drop-write", true},
+    {"delay", true},     {"program-delay", true},  {"entry-delay", true},  {"no-entry-ack", false},
+    {"drop-ack", true},
+};
+const int kFaultOptionCount = static_cast<int>(sizeof kFaultOptions / sizeof kFaultOptions[0]);
+
+const char* SetFault(Faults& f, const char* name, const char* value) {
+    const FaultOption* option = nullptr;
+    for (const FaultOption& o : kFaultOptions)
+        if (std::strcmp(o.name, name) == 0) option = &o;
+    if (option == nullptr) return "unknown option";
+    if (option->takesValue && value == nullptr) return "missing value";
+    const char* error = nullptr;
+    // Decimal or 0x hexadecimal, or hexadecimal for a byte; within its range.
+    auto number = [&](long low, long high, int base = 0) {
+        char* end = nullptr;
+        errno = 0;
+        long v = std::strtol(value, &end, base);
+        if (errno != 0 || end == value || *end != '\0' || v < low || v > high) error = "bad number";
+        return static_cast<int>(v);
+    };
+    constexpr long kMaxCount = 1000000;
+    constexpr long kMaxDelay = 600000;
+    const std::string n = name;
+    if (n == "silent") {
+        f.silent = true;
+    } else if (n == "program-reply") {
+        f.programReply = number(0, 255, 16);
+    } else if (n == "short-id" || n == "short-id-once") {
+        f.shortId = number(0, 7);
+        if (n == "short-id-once") f.shortIdOnce = true;
+    } else if (n == "id-code") {
+        f.idCodeSet = true;
+        if (std::strcmp(value, "ff") == 0 || std::strcmp(value, "FF") == 0)
+            std::memset(f.idCode, 0xFF, 5);
+        else if (std::strlen(value) != 5)
+            error = "the model code has 5 characters";
+        else
+            std::memcpy(f.idCode, value, 5);
+    } else if (n == "bad-address") {
+        f.badAddressBlock = number(1, kMaxCount);
+    } else if (n == "bad-command") {
+        f.badCommandBlock = number(1, kMaxCount);
+    } else if (n == "no-ack") {
+        f.noAckBlock = number(1, kMaxCount);
+    } else if (n == "wrong-ack") {
+        f.wrongAckBlock = number(1, kMaxCount);
+    } else if (n == "wrong-ack-byte") {
+        f.wrongAckByte = static_cast<uint8_t>(number(0, 255, 16));
+    } else if (n == "silent-after") {
+        f.silentAfterBlock = number(1, kMaxCount);
+    } else if (n == "drop-write") {
+        f.dropWriteBlock = number(1, kMaxCount);
+    } else if (n == "delay") {
+        f.answerDelayMs = number(0, kMaxDelay);
+    } else if (n == "program-delay") {
+        f.programDelayMs = number(0, kMaxDelay);
+    } else if (n == "entry-delay") {
+        f.entryDelayMs = number(0, kMaxDelay);
+    } else if (n == "no-entry-ack") {
+        f.noEntryAck = true;
+    } else if (n == "drop-ack") {
+        f.dropAckCommand = number(1, kMaxCount);
+    }
+    return error;
+}
 
 const TuningValue kTuningValues[7] = {
     {'P', 0xF3, "RF High Power"},         {'p', 0xF6, "RF Low Power"},         {'B', 0xF0, "Battery"},

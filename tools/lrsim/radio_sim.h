@@ -58,6 +58,21 @@ struct Faults {
     int dropAckCommand = 0;    // this test command gets no ACK
 };
 
+// The fault options of lrsim's command line, by name without the "--";
+// the in-process radio of the tests takes the same.
+struct FaultOption {
+    const char* name;
+    bool takesValue;
+};
+extern const FaultOption kFaultOptions[];
+extern const int kFaultOptionCount;
+
+// Sets in f the fault the option name asks for, with its value (nullptr
+// for an option that takes none). Returns nullptr, or what is wrong:
+// "unknown option", "missing value", "bad number" (out of its range too),
+// "the model code has 5 characters".
+const char* SetFault(Faults& f, const char* name, const char* value);
+
 struct Radio {
     uint8_t memory[kMemorySize];
     Faults faults;
