@@ -140,3 +140,10 @@ void EndProgress() {
 
 void Say(const std::string& text) { WriteOut(text + "\n"); }
 void Complain(const std::string& text) { WriteErr("vcp58e: " + text + "\n"); }
+
+bool ReadDataFileOrComplain(const std::string& path, uint8_t* image, const std::string& what) {
+    std::string error;
+    if (ReadDataFile(path, image, &error) == kExitOk) return true;
+    Complain(what + error);
+    return false;
+}

@@ -35,6 +35,9 @@ std::string JsonString(const std::string& s);
 
 // A data file, whole: 256 bytes. kExitOk, or kExitFile with *error.
 int ReadDataFile(const std::string& path, uint8_t* image, std::string* error);
+// The same; on a failure it says why on standard error (after what, e.g.
+// "fleet: ") and returns false.
+bool ReadDataFileOrComplain(const std::string& path, uint8_t* image, const std::string& what = "");
 int WriteDataFile(const std::string& path, const uint8_t* image, std::string* error);
 // The image of New data as Save would write it.
 void NewDataImage(uint8_t* image);

@@ -69,11 +69,7 @@ void CollectReport(uint8_t c) { reportText->push_back(static_cast<char>(c)); }
 
 int CommandShow(const CliOptions& o) {
     uint8_t image[kImageSize];
-    std::string error;
-    if (ReadDataFile(o.args[0], image, &error) != kExitOk) {
-        Complain(error);
-        return kExitFile;
-    }
+    if (!ReadDataFileOrComplain(o.args[0], image)) return kExitFile;
     TakeLoadedImage(image, kImageSize);
     std::string base = o.args[0].substr(o.args[0].rfind('/') + 1);
     std::snprintf(currentFileName, sizeof currentFileName, "%s", base.c_str());
@@ -94,11 +90,7 @@ int CommandShow(const CliOptions& o) {
 
 int CommandExport(const CliOptions& o) {
     uint8_t image[kImageSize];
-    std::string error;
-    if (ReadDataFile(o.args[0], image, &error) != kExitOk) {
-        Complain(error);
-        return kExitFile;
-    }
+    if (!ReadDataFileOrComplain(o.args[0], image)) return kExitFile;
     WriteOut(o.csv ? ExportChannelCsv(image) : ExportImageText(image));
     return kExitOk;
 }
@@ -109,13 +101,10 @@ int CommandImport(const CliOptions& o) {
         return kExitUsage;
     }
     uint8_t image[kImageSize];
-    std::string error;
     if (o.base.empty())
         NewDataImage(image);
-    else if (ReadDataFile(o.base, image, &error) != kExitOk) {
-        Complain(error);
+    else if (!ReadDataFileOrComplain(o.base, image))
         return kExitFile;
-    }
     std::string text;
     const std::string& in = o.args[0];
     if (in == "-") {
@@ -135,6 +124,7 @@ int CommandImport(const CliOptions& o) {
         }
         text.assign(reinterpret_cast<const char*>(buf), got);
     }
+    std::string error;
     if (!ImportImageText(text, image, &error)) {
         Complain(in + ": " + error + "; nothing written");
         return kExitFile;

@@ -341,11 +341,7 @@ int ReadRadioForDiff(const CliOptions& o, uint8_t* image, std::string* error) {
 
 int CommandFleet(const CliOptions& o) {
     uint8_t file[kImageSize];
-    std::string error;
-    if (ReadDataFile(o.args[0], file, &error) != kExitOk) {
-        Complain("fleet: " + error);
-        return kExitFile;
-    }
+    if (!ReadDataFileOrComplain(o.args[0], file, "fleet: ")) return kExitFile;
     // The log gets each radio's line as soon as it is done.
     bool logFailed = false;
     auto logLine = [&](const std::string& line) {
