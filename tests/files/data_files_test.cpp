@@ -305,19 +305,12 @@ TEST_F(DataFilesTest, KilledSavesLeaveAWholeFileAndNoDebris) {
     unsigned seed = 12345;
     int killedMidway = 0;
     for (int run = 0; run < 60; run++) {
-        std::fflush(stdout);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            for (int i = 0;; i++) {
-                WorkImage[kChFreqNo] = static_cast<uint8_t>(i % 2 + 1);
-                SaveDataFile("LOOP.U1T");
-                WriteSetupFile();
-            }
-        }
-        usleep(2000 + rand_r(&seed) % 8000);
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        int i = 0;
+        KilledMidway(&seed, 2000, 8000, [&] {
+            WorkImage[kChFreqNo] = static_cast<uint8_t>(i++ % 2 + 1);
+            SaveDataFile("LOOP.U1T");
+            WriteSetupFile();
+        });
         Bytes now = Read("../VCP58E/DATA/LOOP.U1T");
         EXPECT_TRUE(now == versions[0] || now == versions[1]) << "run " << run << ": " << now.size() << " bytes";
         EXPECT_EQ(ReadAll(setup), record) << "run " << run;

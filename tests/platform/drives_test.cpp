@@ -1,4 +1,5 @@
 #include "platform/drives.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -252,18 +253,10 @@ TEST_F(DrivesTest, AKilledHelpInstallLeavesNoDebris) {
     const std::string whole(reinterpret_cast<const char*>(kHelpFileData), kHelpFileSize);
     unsigned seed = 4242;
     for (int run = 0; run < 60; run++) {
-        std::fflush(stdout);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            for (;;) {
-                unlink(help.c_str());
-                FirstStartSetup();
-            }
-        }
-        usleep(1000 + rand_r(&seed) % 5000);
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        KilledMidway(&seed, 1000, 5000, [&] {
+            unlink(help.c_str());
+            FirstStartSetup();
+        });
         FirstStartSetup();  // the next start
         RemoveStartDebris("A:\\VCP58E\\DATA");
         std::ifstream in(help, std::ios::binary);

@@ -1,17 +1,20 @@
 // Running a part of a test in a child process: as the ordinary user nobody
 // (root passes every permission check, so a test about read-only files
-// proves nothing as root), or under a time limit (a test about something
-// that could hang the program must not hang the suite). The child's failed
+// proves nothing as root), under a time limit (a test about something
+// that could hang the program must not hang the suite), or killed at a
+// moment of its work (what a kill -9 leaves behind). The child's failed
 // expectations are printed where they happen; the test fails here.
 #pragma once
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 inline constexpr uid_t kNobody = 65534;
@@ -72,4 +75,19 @@ void AsOrdinaryUser(F body) {
 template <typename F>
 void Responsive(F body) {
     RunInChild(false, 5, body);
+}
+
+// Runs loop again and again in a child process and kills it (SIGKILL)
+// after minUs plus up to spreadUs microseconds, drawn from *seed.
+template <typename F>
+void KilledMidway(unsigned* seed, int minUs, int spreadUs, F loop) {
+    std::fflush(stdout);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (;;) loop();
+    }
+    usleep(static_cast<useconds_t>(minUs + static_cast<int>(rand_r(seed) % static_cast<unsigned>(spreadUs))));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
