@@ -321,6 +321,24 @@ TEST_F(LinkTest, EveryByteKeepsItsPauseAcrossRunsAndTheAnswerIsReadAtOnce) {
 
 // ---- the real ports ------------------------------------------------------------
 
+// A pseudo-terminal as COM1; the test holds both its sides.
+struct PtyCom1 {
+    int master = -1, slave = -1;
+    PtyCom1() {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
+            setenv("VCP58E_COM1", name, 1);
+        else
+            ADD_FAILURE() << "no pseudo-terminal";
+    }
+    ~PtyCom1() {
+        SerialCloseAll();
+        unsetenv("VCP58E_COM1");
+        close(slave);
+        close(master);
+    }
+};
+
 TEST_F(LinkTest, OpenLinkFailsWithoutADevice) {
     setenv("VCP58E_COM1", (radio.dir + "/none").c_str(), 1);
     EXPECT_EQ(OpenLink(), kLinkPortTimeout);
@@ -434,10 +452,8 @@ TEST_F(LinkTest, TraceHoldsTheExchange) {
 // the line's pace, in bursts, with a pause inside the time limit), and
 // gives back what came when the line stays quiet beyond the limit.
 TEST_F(LinkTest, RealPortTakesAnswersAsTheirBytesCome) {
-    int master = -1, slave = -1;
-    char name[256];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    setenv("VCP58E_COM1", name, 1);
+    PtyCom1 pty;
+    const int master = pty.master;
     ASSERT_EQ(SerialInitPort(0), 0);
     struct Case {
         const char* what;
@@ -471,17 +487,12 @@ TEST_F(LinkTest, RealPortTakesAnswersAsTheirBytesCome) {
         usleep(5000);
         SerialDiscardInput(0);
     }
-    SerialCloseAll();
-    unsetenv("VCP58E_COM1");
-    close(slave);
-    close(master);
 }
 
 // Closing the port gives the device the settings it had before.
 TEST_F(LinkTest, ClosingThePortRestoresTheDeviceSettings) {
-    int master = -1, slave = -1;
-    char name[256];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    PtyCom1 pty;
+    const int slave = pty.slave;
     termios before;
     ASSERT_EQ(tcgetattr(slave, &before), 0);
     before.c_lflag |= ICANON | ECHO;
@@ -489,7 +500,6 @@ TEST_F(LinkTest, ClosingThePortRestoresTheDeviceSettings) {
     cfsetospeed(&before, B19200);
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
     ASSERT_EQ(tcgetattr(slave, &before), 0);
-    setenv("VCP58E_COM1", name, 1);
     ASSERT_EQ(OpenLink(), kLinkReady);
     termios during;
     ASSERT_EQ(tcgetattr(slave, &during), 0);
@@ -504,9 +514,6 @@ TEST_F(LinkTest, ClosingThePortRestoresTheDeviceSettings) {
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
-    unsetenv("VCP58E_COM1");
-    close(slave);
-    close(master);
 }
 
 }  // namespace
